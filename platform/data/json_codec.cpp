@@ -1,0 +1,650 @@
+// JSON form of variants, data packets and deltas.
+//
+//   variant   := null | true | false | integer | double | string | array | date | tagged
+//   integer   := JSON number without '.' or exponent, within 64 signed bits
+//   double    := JSON number with '.' or exponent (12.0, 0.1, 1e+300); never NaN or infinite
+//   array     := "[" [variant {"," variant}] "]"
+//   date      := {"$date": iso}
+//   tagged    := {"$packet": packet}
+//   iso       := "yyyy-mm-dd" ["T" "hh:nn" [":ss" [".zzz"]]]     local time, no zone
+//
+//   packet    := {"fields": [field...], "rows": [row...] ["," "delta": bool]}   any member order
+//   field     := {"name": string, "kind": kind ["," "size": n]}   n >= 1 required for "text"
+//   kind      := "text" | "number" | "integer" | "smallint" | "datetime" | "boolean"
+//   row       := [cell...]                                   one cell per field; packet only
+//              | {"op": "insert", "values": [cell...]}                               delta only
+//              | {"op": "modify", "values": [cell...], "original": [cell...]}
+//              | {"op": "delete", "original": [cell...] ["," "values": [cell...]]}
+//   cell      := null | by the field's kind, untagged:
+//                  text -> string of at most `size` code points;  number -> any JSON number;
+//                  integer -> integer;  smallint -> integer in -32768..32767;
+//                  datetime -> iso string;  boolean -> true | false
+//
+// Field names are unique, compared without case. Unknown members are refused rather than
+// ignored: the format is ours on both ends, and a misspelt member is a bug to report.
+#include "platform/data/json_codec.h"
+
+#include <climits>
+#include <cmath>
+
+#include "platform/data/datetime.h"
+#include "platform/data/exceptions.h"
+
+namespace {
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+[[noreturn]] void Fail(const std::string& message) {
+    throw EPacketError(message);
+}
+
+std::string Num(std::size_t n) {
+    return std::to_string(n);
+}
+
+// A piece of input for a message: at most about 40 bytes, never cut inside a UTF-8 sequence
+// (the message itself travels as JSON).
+std::string Excerpt(std::string_view text) {
+    if (text.size() <= 40)
+        return std::string(text);
+    std::size_t cut = 37;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+std::string Excerpt(element e) {
+    return Excerpt(simdjson::minify(e));
+}
+
+const char* JsonTypeName(element_type type) {
+    switch (type) {
+    case element_type::ARRAY:
+        return "an array";
+    case element_type::OBJECT:
+        return "an object";
+    case element_type::INT64:
+    case element_type::UINT64:
+        return "an integer";
+    case element_type::DOUBLE:
+        return "a number with a fraction";
+    case element_type::STRING:
+        return "a string";
+    case element_type::BOOL:
+        return "a boolean";
+    case element_type::NULL_VALUE:
+        return "null";
+    }
+    return "?";
+}
+
+// "Row 3" or "Row 3 (original values)": the start of every message about a row's cells.
+std::string RowContext(std::size_t row, bool original) {
+    return "Row " + Num(row + 1) + (original ? " (original values)" : "");
+}
+
+// Date-times the ISO form can carry: years 0001 to 9999.
+bool DateInRange(TDateTime value) {
+    static const TDateTime first = EncodeDate(1, 1, 1);
+    static const TDateTime last = EncodeDate(9999, 12, 31) + 1;
+    return std::isfinite(value) && value >= first && value < last;
+}
+
+std::string IsoOf(TDateTime value) {
+    if (!DateInRange(value))
+        Fail("The date-time " + FloatToStr(value) + " is outside the years 0001 to 9999");
+    return DateTimeToIso(value);
+}
+
+TDateTime ParseIso(std::string_view text) {
+    // One buffer per thread: dates are many in a packet and longer than a short string.
+    thread_local std::string buffer;
+    buffer.assign(text);
+    try {
+        return IsoToDateTime(buffer);
+    } catch (const EConvertError& e) {
+        Fail(e.what());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+void CheckUniqueNames(const std::vector<FieldDef>& fields) {
+    for (std::size_t i = 1; i < fields.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (SameText(fields[i].name, fields[j].name))
+                Fail("Fields " + Num(j + 1) + " and " + Num(i + 1) + " are both named " +
+                     fields[i].name);
+}
+
+FieldDef ReadFieldDef(element e, std::size_t index) {
+    const std::string where = "Field " + Num(index + 1);
+    simdjson::dom::object object;
+    if (e.get_object().get(object))
+        Fail(where + " must be an object with \"name\" and \"kind\"; found " + Excerpt(e));
+    FieldDef def;
+    bool haveName = false, haveKind = false, haveSize = false;
+    for (auto member : object) {
+        const std::string_view key = member.key;
+        if (key == "name") {
+            std::string_view name;
+            if (haveName || member.value.get_string().get(name) || name.empty())
+                Fail(where + " needs one \"name\" that is a non-empty string");
+            def.name = std::string(name);
+            haveName = true;
+        } else if (key == "kind") {
+            std::string_view kind;
+            if (haveKind || member.value.get_string().get(kind))
+                Fail(where + " needs one \"kind\" that is a string");
+            if (!FieldKindFromName(std::string(kind), def.kind))
+                Fail(where + " has the unknown kind \"" + Excerpt(kind) +
+                     "\" (text, number, integer, smallint, datetime or boolean)");
+            haveKind = true;
+        } else if (key == "size") {
+            std::int64_t size;
+            if (haveSize || member.value.get_int64().get(size) || size < 0 || size > INT_MAX)
+                Fail(where + " has an invalid \"size\" " + Excerpt(member.value) +
+                     " (a whole number of characters)");
+            def.size = static_cast<int>(size);
+            haveSize = true;
+        } else {
+            Fail(where + " has the unknown member \"" + Excerpt(key) + "\"");
+        }
+    }
+    if (!haveName)
+        Fail(where + " has no \"name\"");
+    if (!haveKind)
+        Fail(where + " (" + def.name + ") has no \"kind\"");
+    if (def.kind == FieldKind::Text && def.size < 1)
+        Fail(where + " (" + def.name +
+             ") is a text field without a \"size\" (the most characters it holds)");
+    return def;
+}
+
+[[noreturn]] void WrongType(element e, const FieldDef& field, std::size_t row, bool original) {
+    Fail(RowContext(row, original) + ": field " + field.name + " (" + FieldKindName(field.kind) +
+         ") cannot hold " + Excerpt(e) + " (" + JsonTypeName(e.type()) + ")");
+}
+
+[[noreturn]] void DoesNotFit(const Variant& value, const FieldDef& field, std::size_t row,
+                             bool original) {
+    std::string why;
+    ValueFitsField(value, field, why);
+    Fail(RowContext(row, original) + ": " + why);
+}
+
+Variant ReadCell(element e, const FieldDef& field, std::size_t row, bool original) {
+    const element_type type = e.type();
+    if (type == element_type::NULL_VALUE)
+        return {};
+    switch (field.kind) {
+    case FieldKind::Text: {
+        if (type != element_type::STRING)
+            break;
+        std::string text(e.get_string().value_unsafe());
+        if (Utf8Length(text) > static_cast<std::size_t>(field.size))
+            DoesNotFit(Variant(std::move(text)), field, row, original);
+        return Variant(std::move(text));
+    }
+    case FieldKind::Number:
+        if (type == element_type::DOUBLE)
+            return Variant(e.get_double().value_unsafe());
+        if (type == element_type::INT64)
+            return Variant(static_cast<double>(e.get_int64().value_unsafe()));
+        if (type == element_type::UINT64)
+            return Variant(static_cast<double>(e.get_uint64().value_unsafe()));
+        break;
+    case FieldKind::Integer:
+    case FieldKind::SmallInt: {
+        if (type == element_type::UINT64)
+            Fail(RowContext(row, original) + ": the value " + Excerpt(e) + " of field " +
+                 field.name + " is outside the range of a 64-bit integer");
+        if (type != element_type::INT64)
+            break;
+        const std::int64_t value = e.get_int64().value_unsafe();
+        Variant result(static_cast<long long>(value));
+        if (field.kind == FieldKind::SmallInt && (value < -32768 || value > 32767))
+            DoesNotFit(result, field, row, original);
+        return result;
+    }
+    case FieldKind::DateTime:
+        if (type != element_type::STRING)
+            break;
+        try {
+            return Variant::FromDateTime(ParseIso(e.get_string().value_unsafe()));
+        } catch (const EPacketError& error) {
+            Fail(RowContext(row, original) + ": field " + field.name + ": " + error.what());
+        }
+    case FieldKind::Boolean:
+        if (type == element_type::BOOL)
+            return Variant(e.get_bool().value_unsafe());
+        break;
+    }
+    WrongType(e, field, row, original);
+}
+
+std::vector<Variant> ReadCells(element e, const std::vector<FieldDef>& fields, std::size_t row,
+                               bool original) {
+    simdjson::dom::array cells;
+    if (e.get_array().get(cells))
+        Fail(RowContext(row, original) + " must be an array of values; found " + Excerpt(e));
+    const std::size_t count = cells.size();
+    if (count != fields.size())
+        Fail("Row " + Num(row + 1) + " has " + Num(count) + (original ? " original" : "") +
+             " values for " + Num(fields.size()) + " fields");
+    std::vector<Variant> values;
+    values.reserve(count);
+    std::size_t index = 0;
+    for (element cell : cells) {
+        values.push_back(ReadCell(cell, fields[index], row, original));
+        ++index;
+    }
+    return values;
+}
+
+PacketRow ReadDeltaRow(element e, const std::vector<FieldDef>& fields, std::size_t row) {
+    const std::string where = "Row " + Num(row + 1) + " of the delta";
+    simdjson::dom::object object;
+    if (e.get_object().get(object))
+        Fail(where + " must be an object with \"op\"; found " + Excerpt(e));
+    std::string_view op;
+    element values, original;
+    bool haveOp = false, haveValues = false, haveOriginal = false;
+    for (auto member : object) {
+        const std::string_view key = member.key;
+        if (key == "op") {
+            if (haveOp || member.value.get_string().get(op))
+                Fail(where + " needs one \"op\" that is a string");
+            haveOp = true;
+        } else if (key == "values") {
+            if (haveValues)
+                Fail(where + " has \"values\" twice");
+            values = member.value;
+            haveValues = true;
+        } else if (key == "original") {
+            if (haveOriginal)
+                Fail(where + " has \"original\" twice");
+            original = member.value;
+            haveOriginal = true;
+        } else {
+            Fail(where + " has the unknown member \"" + Excerpt(key) + "\"");
+        }
+    }
+    PacketRow result;
+    if (!haveOp)
+        Fail(where + " has no \"op\" (insert, modify or delete)");
+    if (op == "insert") {
+        result.status = RowStatus::Inserted;
+        if (!haveValues)
+            Fail(where + " inserts a row but has no \"values\"");
+        if (haveOriginal)
+            Fail(where + " inserts a row but carries \"original\" values");
+    } else if (op == "modify") {
+        result.status = RowStatus::Modified;
+        if (!haveValues)
+            Fail(where + " modifies a row but has no \"values\"");
+        if (!haveOriginal)
+            Fail(where + " modifies a row but has no \"original\" values");
+    } else if (op == "delete") {
+        result.status = RowStatus::Deleted;
+        if (!haveOriginal)
+            Fail(where + " deletes a row but has no \"original\" values");
+    } else {
+        Fail(where + " has the unknown operation \"" + Excerpt(op) +
+             "\" (insert, modify or delete)");
+    }
+    if (haveValues)
+        result.values = ReadCells(values, fields, row, false);
+    if (haveOriginal)
+        result.original = ReadCells(original, fields, row, true);
+    return result;
+}
+
+simdjson::dom::element Parse(std::string_view json) {
+    // One parser per thread keeps its buffers from call to call.
+    thread_local simdjson::dom::parser parser;
+    element root;
+    if (auto error = parser.parse(json.data(), json.size()).get(root))
+        Fail(std::string("Malformed JSON: ") + simdjson::error_message(error));
+    return root;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void WriteVariantValue(JsonWriter& writer, const Variant& value);
+
+void CheckFieldDefs(const std::vector<FieldDef>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = fields[i];
+        if (f.name.empty())
+            Fail("Field " + Num(i + 1) + " has no name");
+        if (f.size < 0)
+            Fail("Field " + f.name + " has a negative size");
+        if (f.kind == FieldKind::Text && f.size < 1)
+            Fail("Field " + f.name + " is a text field without a size");
+    }
+    CheckUniqueNames(fields);
+}
+
+void WriteCells(JsonWriter& writer, const std::vector<Variant>& values,
+                const std::vector<FieldDef>& fields, std::size_t row, bool original) {
+    if (values.size() != fields.size())
+        Fail("Row " + Num(row + 1) + " has " + Num(values.size()) + (original ? " original" : "") +
+             " values for " + Num(fields.size()) + " fields");
+    writer.BeginArray();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Variant& value = values[i];
+        const FieldDef& field = fields[i];
+        const VarType type = value.Type();
+        if (type == VarType::Null) {
+            writer.Null();
+            continue;
+        }
+        bool fits = false;
+        try {
+            switch (field.kind) {
+            case FieldKind::Text:
+                if (type == VarType::Text) {
+                    std::string text = value.AsString();
+                    if (Utf8Length(text) > static_cast<std::size_t>(field.size))
+                        break;
+                    writer.String(text);
+                    fits = true;
+                }
+                break;
+            case FieldKind::Number:
+                if (type == VarType::Double || type == VarType::Integer) {
+                    writer.Double(value.AsDouble());
+                    fits = true;
+                }
+                break;
+            case FieldKind::Integer:
+            case FieldKind::SmallInt:
+                if (type == VarType::Integer) {
+                    const std::int64_t n = value.AsInteger();
+                    if (field.kind == FieldKind::SmallInt && (n < -32768 || n > 32767))
+                        break;
+                    writer.Int(n);
+                    fits = true;
+                }
+                break;
+            case FieldKind::DateTime:
+                if (type == VarType::DateTime) {
+                    writer.String(IsoOf(value.AsDateTime()));
+                    fits = true;
+                }
+                break;
+            case FieldKind::Boolean:
+                if (type == VarType::Bool) {
+                    writer.Bool(value.AsBool());
+                    fits = true;
+                }
+                break;
+            }
+        } catch (const EPacketError& error) {
+            Fail(RowContext(row, original) + ": field " + field.name + ": " + error.what());
+        }
+        if (!fits)
+            DoesNotFit(value, field, row, original);
+    }
+    writer.EndArray();
+}
+
+void WritePacketValue(JsonWriter& writer, const DataPacket& packet) {
+    CheckFieldDefs(packet.fields);
+    writer.BeginObject();
+    writer.Key("fields");
+    writer.BeginArray();
+    for (const FieldDef& f : packet.fields) {
+        writer.BeginObject();
+        writer.Key("name");
+        writer.String(f.name);
+        writer.Key("kind");
+        writer.String(FieldKindName(f.kind));
+        if (f.size != 0 || f.kind == FieldKind::Text) {
+            writer.Key("size");
+            writer.Int(f.size);
+        }
+        writer.EndObject();
+    }
+    writer.EndArray();
+    if (packet.isDelta) {
+        writer.Key("delta");
+        writer.Bool(true);
+    }
+    writer.Key("rows");
+    writer.BeginArray();
+    for (std::size_t r = 0; r < packet.rows.size(); ++r) {
+        const PacketRow& row = packet.rows[r];
+        const bool needsOriginal =
+            row.status == RowStatus::Modified || row.status == RowStatus::Deleted;
+        if (!needsOriginal && !row.original.empty())
+            Fail("Row " + Num(r + 1) + " carries original values but was not modified or deleted");
+        if (!packet.isDelta) {
+            if (row.status != RowStatus::Unmodified)
+                Fail("Row " + Num(r + 1) +
+                     " carries a change status in a data packet that is not a delta");
+            WriteCells(writer, row.values, packet.fields, r, false);
+            continue;
+        }
+        writer.BeginObject();
+        writer.Key("op");
+        switch (row.status) {
+        case RowStatus::Unmodified:
+            Fail("Row " + Num(r + 1) + " of a delta has no change status");
+        case RowStatus::Inserted:
+            writer.String("insert");
+            break;
+        case RowStatus::Modified:
+            writer.String("modify");
+            break;
+        case RowStatus::Deleted:
+            writer.String("delete");
+            break;
+        }
+        if (row.status != RowStatus::Deleted || !row.values.empty()) {
+            writer.Key("values");
+            WriteCells(writer, row.values, packet.fields, r, false);
+        }
+        if (needsOriginal) {
+            writer.Key("original");
+            WriteCells(writer, row.original, packet.fields, r, true);
+        }
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.EndObject();
+}
+
+void WriteVariantValue(JsonWriter& writer, const Variant& value) {
+    switch (value.Type()) {
+    case VarType::Null:
+        writer.Null();
+        return;
+    case VarType::Bool:
+        writer.Bool(value.AsBool());
+        return;
+    case VarType::Integer:
+        writer.Int(value.AsInteger());
+        return;
+    case VarType::Double:
+        writer.Double(value.AsDouble());
+        return;
+    case VarType::Text:
+        writer.String(value.AsString());
+        return;
+    case VarType::DateTime:
+        writer.BeginObject();
+        writer.Key("$date");
+        writer.String(IsoOf(value.AsDateTime()));
+        writer.EndObject();
+        return;
+    case VarType::Array: {
+        const VariantArray& items = value.AsArray();
+        writer.BeginArray();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            try {
+                WriteVariantValue(writer, items[i]);
+            } catch (const EPacketError& error) {
+                Fail("Element " + Num(i + 1) + ": " + error.what());
+            }
+        }
+        writer.EndArray();
+        return;
+    }
+    case VarType::Packet:
+        writer.BeginObject();
+        writer.Key("$packet");
+        WritePacketValue(writer, value.AsPacket());
+        writer.EndObject();
+        return;
+    }
+}
+} // namespace
+
+DataPacket PacketFromJson(element e) {
+    simdjson::dom::object object;
+    if (e.get_object().get(object))
+        Fail("A data packet must be an object with \"fields\" and \"rows\"; found " + Excerpt(e));
+    element fieldsJson, rowsJson;
+    bool haveFields = false, haveRows = false, haveDelta = false;
+    DataPacket packet;
+    for (auto member : object) {
+        const std::string_view key = member.key;
+        if (key == "fields" && !haveFields) {
+            fieldsJson = member.value;
+            haveFields = true;
+        } else if (key == "rows" && !haveRows) {
+            rowsJson = member.value;
+            haveRows = true;
+        } else if (key == "delta" && !haveDelta) {
+            if (member.value.get_bool().get(packet.isDelta))
+                Fail("The \"delta\" of a data packet must be true or false");
+            haveDelta = true;
+        } else if (key == "fields" || key == "rows" || key == "delta") {
+            Fail("A data packet has \"" + std::string(key) + "\" twice");
+        } else {
+            Fail("A data packet has the unknown member \"" + Excerpt(key) + "\"");
+        }
+    }
+    if (!haveFields)
+        Fail("A data packet has no \"fields\"");
+    if (!haveRows)
+        Fail("A data packet has no \"rows\"");
+
+    simdjson::dom::array fields, rows;
+    if (fieldsJson.get_array().get(fields))
+        Fail("The \"fields\" of a data packet must be an array; found " + Excerpt(fieldsJson));
+    if (rowsJson.get_array().get(rows))
+        Fail("The \"rows\" of a data packet must be an array; found " + Excerpt(rowsJson));
+    packet.fields.reserve(fields.size());
+    for (element field : fields)
+        packet.fields.push_back(ReadFieldDef(field, packet.fields.size()));
+    CheckUniqueNames(packet.fields);
+
+    packet.rows.reserve(rows.size());
+    for (element row : rows) {
+        const std::size_t r = packet.rows.size();
+        if (packet.isDelta) {
+            packet.rows.push_back(ReadDeltaRow(row, packet.fields, r));
+        } else {
+            if (row.type() != element_type::ARRAY)
+                Fail("Row " + Num(r + 1) + " must be an array of values (the packet is not a " +
+                     "delta); found " + Excerpt(row));
+            PacketRow& added = packet.rows.emplace_back();
+            added.values = ReadCells(row, packet.fields, r, false);
+        }
+    }
+    return packet;
+}
+
+Variant VariantFromJson(element e) {
+    switch (e.type()) {
+    case element_type::NULL_VALUE:
+        return {};
+    case element_type::BOOL:
+        return Variant(e.get_bool().value_unsafe());
+    case element_type::INT64:
+        return Variant(static_cast<long long>(e.get_int64().value_unsafe()));
+    case element_type::UINT64:
+        Fail("The integer " + Excerpt(e) + " is outside the range of a 64-bit integer");
+    case element_type::DOUBLE:
+        return Variant(e.get_double().value_unsafe());
+    case element_type::STRING:
+        return Variant(e.get_string().value_unsafe());
+    case element_type::ARRAY: {
+        simdjson::dom::array items = e.get_array().value_unsafe();
+        VariantArray values;
+        values.reserve(items.size());
+        for (element item : items) {
+            try {
+                values.push_back(VariantFromJson(item));
+            } catch (const EPacketError& error) {
+                Fail("Element " + Num(values.size() + 1) + ": " + error.what());
+            }
+        }
+        return Variant(std::move(values));
+    }
+    case element_type::OBJECT: {
+        simdjson::dom::object object = e.get_object().value_unsafe();
+        if (object.size() == 1) {
+            auto member = *object.begin();
+            if (member.key == "$date") {
+                std::string_view text;
+                if (member.value.get_string().get(text))
+                    Fail("A \"$date\" must be an ISO date-time text; found " +
+                         Excerpt(member.value));
+                return Variant::FromDateTime(ParseIso(text));
+            }
+            if (member.key == "$packet")
+                return Variant(PacketFromJson(member.value));
+        }
+        Fail("An object in a value must be {\"$date\": ...} or {\"$packet\": ...}; found " +
+             Excerpt(e));
+    }
+    }
+    Fail("Unknown JSON value " + Excerpt(e));
+}
+
+DataPacket ReadPacket(std::string_view json) {
+    return PacketFromJson(Parse(json));
+}
+
+Variant ReadVariant(std::string_view json) {
+    return VariantFromJson(Parse(json));
+}
+
+void WritePacket(JsonWriter& writer, const DataPacket& packet) {
+    const JsonWriter::Mark mark = writer.GetMark();
+    try {
+        WritePacketValue(writer, packet);
+    } catch (...) {
+        writer.Rewind(mark);
+        throw;
+    }
+}
+
+std::string WritePacket(const DataPacket& packet) {
+    JsonWriter writer;
+    writer.Reserve(256 + packet.rows.size() * packet.fields.size() * 12);
+    WritePacket(writer, packet);
+    return writer.Take();
+}
+
+void WriteVariant(JsonWriter& writer, const Variant& value) {
+    const JsonWriter::Mark mark = writer.GetMark();
+    try {
+        WriteVariantValue(writer, value);
+    } catch (...) {
+        writer.Rewind(mark);
+        throw;
+    }
+}
+
+std::string WriteVariant(const Variant& value) {
+    JsonWriter writer;
+    WriteVariant(writer, value);
+    return writer.Take();
+}

@@ -1,0 +1,180 @@
+#include "platform/data/json_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include <simdjson.h>
+
+#include "platform/data/exceptions.h"
+
+void JsonWriter::BeforeValue() {
+    if (stack_.empty()) {
+        if (!first_)
+            throw std::logic_error("JsonWriter: a second value at the top level");
+        first_ = false;
+        return;
+    }
+    if (stack_.back() == Scope::Object) {
+        if (!afterKey_)
+            throw std::logic_error("JsonWriter: a value in an object without a key");
+        afterKey_ = false;
+        return;
+    }
+    if (!first_)
+        out_->push_back(',');
+    first_ = false;
+}
+
+void JsonWriter::Begin(Scope scope, char open) {
+    BeforeValue();
+    stack_.push_back(scope);
+    first_ = true;
+    out_->push_back(open);
+}
+
+void JsonWriter::End(Scope scope, char close) {
+    if (stack_.empty() || stack_.back() != scope || afterKey_)
+        throw std::logic_error("JsonWriter: unbalanced end of an object or array");
+    stack_.pop_back();
+    first_ = false;
+    out_->push_back(close);
+}
+
+void JsonWriter::BeginObject() {
+    Begin(Scope::Object, '{');
+}
+void JsonWriter::EndObject() {
+    End(Scope::Object, '}');
+}
+void JsonWriter::BeginArray() {
+    Begin(Scope::Array, '[');
+}
+void JsonWriter::EndArray() {
+    End(Scope::Array, ']');
+}
+
+namespace {
+// Bytes that JSON strings cannot carry as they are.
+constexpr bool NeedsEscape(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t run = 0; // start of the bytes not yet copied
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!NeedsEscape(c))
+            continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0xF]);
+        }
+    }
+    out.append(text.data() + run, text.size() - run);
+    out.push_back('"');
+}
+} // namespace
+
+void JsonWriter::Key(std::string_view name) {
+    if (stack_.empty() || stack_.back() != Scope::Object || afterKey_)
+        throw std::logic_error("JsonWriter: a key outside an object or after another key");
+    if (!simdjson::validate_utf8(name.data(), name.size()))
+        throw EPacketError("The name of a JSON member is not valid UTF-8");
+    if (!first_)
+        out_->push_back(',');
+    first_ = false;
+    AppendEscaped(*out_, name);
+    out_->push_back(':');
+    afterKey_ = true;
+}
+
+void JsonWriter::String(std::string_view text) {
+    if (!simdjson::validate_utf8(text.data(), text.size()))
+        throw EPacketError("A text of " + std::to_string(text.size()) +
+                           " bytes is not valid UTF-8 and cannot be sent");
+    BeforeValue();
+    AppendEscaped(*out_, text);
+}
+
+void JsonWriter::Int(std::int64_t value) {
+    BeforeValue();
+    char buffer[24];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)ec;
+    out_->append(buffer, end);
+}
+
+void JsonWriter::Double(double value) {
+    if (!std::isfinite(value))
+        throw EPacketError(std::string("The number ") +
+                           (std::isnan(value) ? "NaN"
+                            : value > 0       ? "+infinity"
+                                              : "-infinity") +
+                           " cannot be sent: JSON has no form for it");
+    BeforeValue();
+    char buffer[40];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 2, value);
+    (void)ec;
+    // The shortest form of a whole number has neither point nor exponent ("12", and
+    // "123456789012345683968" for 1.2345678901234568e20): mark it as a double.
+    bool marked = false;
+    for (const char* p = buffer; p != end; ++p)
+        if (*p == '.' || *p == 'e')
+            marked = true;
+    if (!marked) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    out_->append(buffer, end);
+}
+
+void JsonWriter::Bool(bool value) {
+    BeforeValue();
+    out_->append(value ? "true" : "false");
+}
+
+void JsonWriter::Null() {
+    BeforeValue();
+    out_->append("null");
+}
+
+JsonWriter::Mark JsonWriter::GetMark() const {
+    return Mark{out_->size(), stack_.size(), first_, afterKey_};
+}
+
+void JsonWriter::Rewind(const Mark& mark) {
+    if (stack_.size() < mark.depth || out_->size() < mark.size)
+        throw std::logic_error("JsonWriter: rewind past a closed container");
+    out_->resize(mark.size);
+    stack_.resize(mark.depth);
+    first_ = mark.first;
+    afterKey_ = mark.afterKey;
+}
