@@ -1,0 +1,107 @@
+#include "module/host/query/adoibquery.h"
+
+#include <algorithm>
+
+#include "platform/data/datasource.h"
+#include "platform/data/exceptions.h"
+
+namespace {
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+} // namespace
+
+std::string TSQLText::Text() const {
+    std::string text;
+    for (const std::string& line : lines_) {
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+bool TSQLText::IsBlank() const {
+    return std::all_of(lines_.begin(), lines_.end(), [](const std::string& line) {
+        return line.find_first_not_of(" \t\r\n") == std::string::npos;
+    });
+}
+
+TADOIBQuery::TADOIBQuery(TComponent* owner, std::string name)
+    : TClientDataSet(owner, std::move(name)) {}
+
+TADOIBQuery::~TADOIBQuery() = default;
+
+const TSQLText& TADOIBQuery::ActiveText() const {
+    return SQL_ORACLE.IsBlank() ? SQL : SQL_ORACLE;
+}
+
+std::vector<std::string> TADOIBQuery::ParamNames() const {
+    const TSQLText& text = ActiveText();
+    return PrepareSql(text.Text(), &text == &SQL).names;
+}
+
+TParam& TADOIBQuery::Param(const std::string& upperName) {
+    auto it = params_.find(upperName);
+    if (it == params_.end())
+        it = params_.emplace(upperName, TParam(upperName)).first;
+    return it->second;
+}
+
+TParam& TADOIBQuery::ParamByName(const std::string& name) {
+    const std::string upper = Upper(name);
+    const std::vector<std::string> names = ParamNames();
+    if (std::find(names.begin(), names.end(), upper) == names.end())
+        throw EDatabaseError(Name() + ": parameter '" + name + "' not found");
+    return Param(upper);
+}
+
+std::shared_ptr<TQueryDatabase> TADOIBQuery::Database() const {
+    return database_ ? database_ : HostDatabase();
+}
+
+void TADOIBQuery::Open() {
+    const TSQLText& text = ActiveText();
+    if (text.IsBlank())
+        throw EDatabaseError(Name() + ": the query has no SQL text");
+    const TPreparedSql prepared = PrepareSql(text.Text(), &text == &SQL);
+
+    TClientDataSet* master = master_ ? master_->DataSet() : nullptr;
+    if (master && !master->Active())
+        master = nullptr;
+    std::vector<Variant> values;
+    values.reserve(prepared.occurrences.size());
+    for (const std::string& name : prepared.occurrences) {
+        TParam& param = Param(name);
+        if (param.Bound()) {
+            values.push_back(param.Value());
+        } else if (TField* field = master ? master->FindField(name) : nullptr) {
+            values.push_back(field->AsVariant());
+        } else {
+            values.push_back(Variant());
+        }
+    }
+
+    if (FieldCount() == 0)
+        fieldsFromResult_ = true;
+    const std::vector<FieldDef> fields = fieldsFromResult_ ? std::vector<FieldDef>{} : FieldDefs();
+
+    Close();
+    DataPacket packet;
+    try {
+        packet = Database()->Run(prepared, values, fields);
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(Name() + ": " + e.what());
+    }
+    SetData(std::move(packet));
+}
+
+void TADOIBQuery::SetActive(bool active) {
+    if (active)
+        Open();
+    else
+        Close();
+}

@@ -1,0 +1,313 @@
+#include "module/server/net_connection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <simdjson.h>
+
+#include "module/server/server_result.h"
+#include "platform/data/json_codec.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+// Answers larger than this are refused as broken rather than filling the memory.
+constexpr std::uint64_t AnswerLimit = 512ull * 1024 * 1024;
+
+std::string Excerpt(std::string_view text) {
+    if (text.size() > 60) {
+        std::size_t cut = 57;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        return std::string(text.substr(0, cut)) + "...";
+    }
+    return std::string(text);
+}
+
+bool ClosedByPeer(const beast::error_code& ec) {
+    return ec == http::error::end_of_stream || ec == asio::error::eof ||
+           ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
+           ec == asio::error::connection_aborted;
+}
+} // namespace
+
+struct TNetConnection::Link {
+    asio::io_context ioc;
+    beast::tcp_stream stream{ioc};
+    beast::flat_buffer buffer;
+    simdjson::dom::parser json;
+    bool open = false;
+    int answered = 0; // answers read on the open socket
+
+    // Runs one asynchronous operation to its end; the stream's deadline bounds it.
+    template <class Start> beast::error_code Run(std::chrono::milliseconds timeout, Start start) {
+        beast::error_code result = asio::error::would_block;
+        stream.expires_after(timeout);
+        start([&result](beast::error_code ec, auto&&...) { result = ec; });
+        ioc.restart();
+        ioc.run();
+        return result;
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream.socket().close(ignored);
+        buffer.consume(buffer.size());
+        open = false;
+        answered = 0;
+    }
+
+    // An idle keep-alive socket that the server closed (or wrote to unasked) is unusable.
+    bool Stale() {
+        pollfd p{stream.socket().native_handle(), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return false;
+        return true;
+    }
+};
+
+TNetConnection::TNetConnection(TComponent* owner, std::string name)
+    : TComponent(owner, std::move(name)), link_(std::make_unique<Link>()) {}
+
+TNetConnection::~TNetConnection() = default;
+
+void TNetConnection::SetHost(std::string host) {
+    for (const char* scheme : {"http://", "HTTP://"})
+        if (host.rfind(scheme, 0) == 0)
+            host.erase(0, 7);
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
+    host_ = std::move(host);
+}
+
+std::string TNetConnection::Where() const {
+    return host_ + ":" + std::to_string(port_);
+}
+
+void TNetConnection::SetConnected(bool connected) {
+    if (connected)
+        Connect();
+    else
+        Disconnect();
+}
+
+void TNetConnection::Disconnect() {
+    link_->Close();
+    connected_ = false;
+}
+
+void TNetConnection::Connect() {
+    if (OnBeforeConnect)
+        OnBeforeConnect(*this);
+    Disconnect();
+    if (host_.empty())
+        throw ENetError("No application server address was given (empty host)");
+    if (port_ <= 0 || port_ > 65535)
+        throw ENetError("The application server port " + std::to_string(port_) + " of " + host_ +
+                        " is not a valid port");
+    const Answer answer = Exchange("GET", "/health", "");
+    bool healthy = false;
+    if (answer.status == 200) {
+        simdjson::dom::element doc;
+        std::string_view status;
+        healthy = !link_->json.parse(answer.body).get(doc) &&
+                  !doc["status"].get_string().get(status) && status == "ok";
+    }
+    if (!healthy) {
+        link_->Close();
+        throw ENetError("The program at " + Where() +
+                        " is not an application server: its health check answered HTTP " +
+                        std::to_string(answer.status) + " " + Excerpt(answer.body));
+    }
+    connected_ = true;
+}
+
+TNetConnection::Answer TNetConnection::Exchange(const std::string& verb, const std::string& target,
+                                                const std::string& body) {
+    Link& link = *link_;
+    for (int attempt = 0;; ++attempt) {
+        if (link.open && link.Stale())
+            link.Close();
+        if (!link.open) {
+            beast::error_code ec;
+            tcp::resolver resolver(link.ioc);
+            auto endpoints = resolver.resolve(host_, std::to_string(port_), ec);
+            if (ec)
+                throw ENetError("Cannot reach the application server at " + Where() +
+                                ": the host name does not resolve (" + ec.message() + ")");
+            ec = link.Run(timeout_, [&](auto handler) {
+                link.stream.async_connect(endpoints, std::move(handler));
+            });
+            if (ec) {
+                link.Close();
+                throw ENetError("Cannot reach the application server at " + Where() + ": " +
+                                (ec == beast::error::timeout ? std::string("no answer in time")
+                                                             : ec.message()));
+            }
+            link.stream.socket().set_option(tcp::no_delay(true));
+            link.open = true;
+        }
+        const bool reused = link.answered > 0;
+
+        http::request<http::string_body> request{verb == "GET" ? http::verb::get : http::verb::post,
+                                                 target, 11};
+        request.set(http::field::host, Where());
+        request.keep_alive(true);
+        if (!token_.empty())
+            request.set(http::field::authorization, "Bearer " + token_);
+        if (verb != "GET") {
+            request.set(http::field::content_type, "application/json");
+            request.body() = body;
+        }
+        request.prepare_payload();
+        beast::error_code ec = link.Run(timeout_, [&](auto handler) {
+            http::async_write(link.stream, request, std::move(handler));
+        });
+        std::fill(request.body().begin(), request.body().end(), '\0');
+        if (ec) {
+            link.Close();
+            if (reused && attempt == 0 && ClosedByPeer(ec))
+                continue;
+            throw ENetError("Cannot send to the application server at " + Where() + ": " +
+                            ec.message());
+        }
+
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(AnswerLimit);
+        ec = link.Run(timeout_, [&](auto handler) {
+            http::async_read(link.stream, link.buffer, parser, std::move(handler));
+        });
+        if (ec) {
+            const bool nothing = !parser.got_some();
+            link.Close();
+            // The server closed the idle connection just as the call went out: it never read
+            // the call, so sending it again on a new connection is safe.
+            if (reused && attempt == 0 && nothing && ClosedByPeer(ec))
+                continue;
+            if (ec == beast::error::timeout)
+                throw ENetError("The application server at " + Where() + " did not answer within " +
+                                std::to_string(timeout_.count() / 1000.0).substr(0, 4) + " s");
+            if (ec.category() == http::make_error_code(http::error::bad_version).category())
+                throw ENetError("The application server at " + Where() +
+                                " sent an answer that is not HTTP (" + ec.message() + ")");
+            throw ENetError("The connection to the application server at " + Where() +
+                            " broke before the answer was complete: " + ec.message());
+        }
+        ++link.answered;
+        http::response<http::string_body> response = parser.release();
+        if (!response.keep_alive())
+            link.Close();
+        return Answer{static_cast<int>(response.result_int()), std::move(response.body())};
+    }
+}
+
+void TNetConnection::OpenSession(const std::string& operatorCode, const std::string& password,
+                                 const std::string& branch) {
+    JsonWriter w;
+    w.BeginObject();
+    w.Key("operator");
+    w.String(operatorCode);
+    w.Key("password");
+    w.String(password);
+    w.Key("branch");
+    w.String(branch);
+    w.EndObject();
+    std::string body = w.Take();
+    Answer answer;
+    try {
+        answer = Exchange("POST", "/session", body);
+    } catch (...) {
+        std::fill(body.begin(), body.end(), '\0');
+        throw;
+    }
+    std::fill(body.begin(), body.end(), '\0');
+
+    simdjson::dom::element doc;
+    if (link_->json.parse(answer.body).get(doc) || !doc.is_object())
+        throw ENetError("The application server at " + Where() +
+                        " sent a session answer that is not JSON: " + Excerpt(answer.body));
+    std::string_view text;
+    if (!doc["error"]["message"].get_string().get(text))
+        throw EServerError(std::string(text), answer.status);
+    if (answer.status != 200 || doc["token"].get_string().get(text) || text.empty())
+        throw ENetError("The application server at " + Where() +
+                        " sent a session answer without a token (HTTP " +
+                        std::to_string(answer.status) + ")");
+    token_ = std::string(text);
+}
+
+Variant TNetConnection::Call(const std::string& method, const std::vector<TCallArg>& args) {
+    if (!connected_)
+        throw ENetError("Not connected to the application server (" + Where() +
+                        "): connect before calling " + method);
+    JsonWriter w;
+    w.BeginObject();
+    w.Key("method");
+    w.String(method);
+    w.Key("params");
+    w.BeginArray();
+    for (const TCallArg& arg : args)
+        WriteVariant(w, arg.Value());
+    w.EndArray();
+    w.EndObject();
+    const Answer answer = Exchange("POST", "/rpc/" + objectName_, w.Str());
+
+    auto broken = [&](const std::string& why) -> ENetError {
+        return ENetError("The application server at " + Where() + " answered " + method +
+                         " with what is not the protocol (" + why + ")");
+    };
+    simdjson::dom::element doc;
+    if (link_->json.parse(answer.body).get(doc))
+        throw broken("HTTP " + std::to_string(answer.status) +
+                     ", not JSON: " + Excerpt(answer.body));
+    simdjson::dom::object object;
+    if (doc.get_object().get(object))
+        throw broken("not a JSON object: " + Excerpt(answer.body));
+
+    simdjson::dom::element error;
+    if (!object["error"].get(error)) {
+        std::string_view text;
+        if (error["message"].get_string().get(text))
+            throw broken("an error without a message: " + Excerpt(answer.body));
+        if (answer.status == 200 && !raiseServerErrors_)
+            return ServerErrorValue(std::string(text));
+        throw EServerError(std::string(text), answer.status);
+    }
+    if (answer.status != 200)
+        throw broken("HTTP " + std::to_string(answer.status) + " without an error message");
+
+    simdjson::dom::element result;
+    simdjson::dom::array refs;
+    if (object["result"].get(result))
+        throw broken("no result");
+    if (object["refs"].get_array().get(refs))
+        throw broken("no refs");
+    if (refs.size() != args.size())
+        throw broken(std::to_string(refs.size()) + " refs for " + std::to_string(args.size()) +
+                     " arguments");
+    Variant value;
+    std::vector<Variant> finals;
+    try {
+        value = VariantFromJson(result);
+        finals.reserve(args.size());
+        for (simdjson::dom::element ref : refs)
+            finals.push_back(VariantFromJson(ref));
+    } catch (const EPacketError& e) {
+        throw broken(e.what());
+    }
+    // Copied back only once the whole answer was read: a broken answer changes nothing.
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (Variant* variable = args[i].Variable())
+            *variable = std::move(finals[i]);
+    return value;
+}
