@@ -14,6 +14,9 @@
 //   Scroll:        BeforeScroll; move; AfterScroll (only when the row really changes)
 //   Open/Data:     BeforeOpen; load; AfterOpen; AfterScroll
 //   Close:         BeforeClose; AfterClose
+// A scroll, a load, an insert, a post, a cancel or a delete tells the data sources the row or the
+// rows changed (OnDataChange with no field), after the state change and before the After* event.
+// Moving or locating posts a pending edit or insert first.
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,7 +62,7 @@ public:
     Variant Data() const;
 
     void Open();  // with no data loaded, opens empty
-    void Close();
+    void Close();  // drops the rows and the change log
     bool Active() const;
     TDataSetState State() const;
 
@@ -77,7 +80,7 @@ public:
     int MoveBy(int distance);  // returns the distance really moved
     int RecNo() const;         // 1-based; 0 when empty or inactive
     void SetRecNo(int recNo);
-    int RecordCount() const;
+    int RecordCount() const;  // posted rows; a row being inserted is not counted yet
     bool IsEmpty() const;
     bool Eof() const;
     bool Bof() const;
@@ -109,8 +112,15 @@ public:
     Event BeforeDelete, AfterDelete;
     Event BeforeScroll, AfterScroll;
 
+    // Read access for grids, without moving the cursor: the rows as shown, 1-based, with the row
+    // being inserted at its place and the row being edited with its pending values.
+    int RowsShown() const;
+    const Variant& ShownValue(int rowNo, int fieldIndex) const;
+
     // Used by TField and TDataSource.
     const Variant& CurrentValue(int fieldIndex) const;
+    // Raises EDatabaseError unless the set is in edit or insert state and the field may be written.
+    void CheckWritable(const TField& field) const;
     void WriteValue(TField& field, const Variant& value);
     void AttachSource(TDataSource* source);
     void DetachSource(TDataSource* source);

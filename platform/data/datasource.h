@@ -12,7 +12,7 @@ class TField;
 class TDataLink {
 public:
     virtual ~TDataLink() = default;
-    virtual void ActiveChanged() {}            // opened or closed
+    virtual void ActiveChanged() {}            // opened or closed, or the source's set replaced
     virtual void DataSetChanged() {}           // loaded, scrolled, row inserted or removed
     virtual void RecordChanged(TField*) {}     // a field of the current row changed
     virtual void EditingChanged() {}           // state went into or out of edit/insert
@@ -31,6 +31,7 @@ public:
     void SetDataSet(TClientDataSet* dataSet);
     TDataSetState State() const;  // dsInactive without a set
 
+    // Links hear of a change before these events fire.
     StateChangeEvent OnStateChange;  // every state change of the set
     DataChangeEvent OnDataChange;    // scroll, load and field change
 
@@ -43,8 +44,12 @@ public:
     void NotifyActiveChanged();
     void NotifyFieldChange(TField* field);
     void NotifyUpdateData();
+    void DataSetGone();  // the set is being destroyed: forget it without telling anyone
 
 private:
+    template <class Call> void ForLinks(Call call);
+
     TClientDataSet* dataSet_ = nullptr;
     std::vector<TDataLink*> links_;
+    TDataSetState lastState_ = TDataSetState::dsInactive;  // the last state the links were told
 };

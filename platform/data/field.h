@@ -11,7 +11,8 @@ class TClientDataSet;
 class TField {
 public:
     using ChangeEvent = std::function<void(TField&)>;
-    // Replaces the text shown (displayText) or edited (!displayText) for the current value.
+    // Replaces the text shown (displayText) or edited (!displayText) for the current value;
+    // `text` comes in holding the formatted text, so a handler may keep it.
     using GetTextEvent = std::function<void(TField&, std::string& text, bool displayText)>;
 
     TField(TClientDataSet& dataSet, FieldDef def, int index);
@@ -59,15 +60,18 @@ public:
     // read-only, or the value does not fit the field (a text longer than the size is refused,
     // never cut). A write that changes the value fires OnChange.
     void SetAsVariant(const Variant& value);
-    void SetAsString(const std::string& value);  // converted to the field's kind; "" is null
+    // Converted to the field's kind; "" is null, numbers take "12,5" or "12.5" (and the literals
+    // of the field's format, "1:3", "50%"), dates "dd/mm/yyyy". Bad text raises EConvertError.
+    void SetAsString(const std::string& value);
     void SetAsFloat(double value);
     void SetAsInteger(int value);
     void SetAsDateTime(TDateTime value);
     void SetAsBoolean(bool value);
     void Clear() { SetAsVariant(Variant()); }
 
-    // Text forms: DisplayText uses DisplayFormat, Text (the editing text) uses EditFormat;
-    // OnGetText replaces either when assigned.
+    // Text forms: DisplayText uses DisplayFormat, Text (the editing text) uses EditFormat; a
+    // number without a format shows its shortest form, a null shows "". OnGetText replaces
+    // either when assigned.
     std::string DisplayText() const;
     std::string Text() const;
     void SetText(const std::string& text) { SetAsString(text); }
