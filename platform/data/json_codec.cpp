@@ -24,8 +24,11 @@
 // ignored: the format is ours on both ends, and a misspelt member is a bug to report.
 #include "platform/data/json_codec.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "platform/data/datetime.h"
 #include "platform/data/exceptions.h"
@@ -90,10 +93,36 @@ bool DateInRange(TDateTime value) {
     return std::isfinite(value) && value >= first && value < last;
 }
 
-std::string IsoOf(TDateTime value) {
+// The text of DateTimeToIso, written straight into `out` (at least 24 bytes): a packet has
+// thousands of dates and the general pattern formatter is the slowest part of writing one.
+std::string_view IsoOf(TDateTime value, char* out) {
     if (!DateInRange(value))
         Fail("The date-time " + FloatToStr(value) + " is outside the years 0001 to 9999");
-    return DateTimeToIso(value);
+    int y, m, d, h, n, s, ms;
+    DecodeDate(value, y, m, d);
+    DecodeTime(value, h, n, s, ms);
+    char* p = out;
+    auto digits = [&p](int v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            p[i] = static_cast<char>('0' + v % 10);
+        p += width;
+    };
+    digits(y, 4);
+    *p++ = '-';
+    digits(m, 2);
+    *p++ = '-';
+    digits(d, 2);
+    *p++ = 'T';
+    digits(h, 2);
+    *p++ = ':';
+    digits(n, 2);
+    *p++ = ':';
+    digits(s, 2);
+    if (ms) {
+        *p++ = '.';
+        digits(ms, 3);
+    }
+    return {out, static_cast<std::size_t>(p - out)};
 }
 
 TDateTime ParseIso(std::string_view text) {
@@ -174,27 +203,36 @@ FieldDef ReadFieldDef(element e, std::size_t index) {
     Fail(RowContext(row, original) + ": " + why);
 }
 
-Variant ReadCell(element e, const FieldDef& field, std::size_t row, bool original) {
+// Appends the cell to `out`, built in place: a packet has tens of thousands of them.
+void ReadCell(element e, const FieldDef& field, std::size_t row, bool original,
+              std::vector<Variant>& out) {
     const element_type type = e.type();
-    if (type == element_type::NULL_VALUE)
-        return {};
+    if (type == element_type::NULL_VALUE) {
+        out.emplace_back();
+        return;
+    }
     switch (field.kind) {
     case FieldKind::Text: {
         if (type != element_type::STRING)
             break;
-        std::string text(e.get_string().value_unsafe());
-        if (Utf8Length(text) > static_cast<std::size_t>(field.size))
-            DoesNotFit(Variant(std::move(text)), field, row, original);
-        return Variant(std::move(text));
+        const std::string_view text = e.get_string().value_unsafe();
+        // Code points never outnumber bytes: only a long text needs counting.
+        if (text.size() > static_cast<std::size_t>(field.size) &&
+            Utf8Length(std::string(text)) > static_cast<std::size_t>(field.size))
+            DoesNotFit(Variant(text), field, row, original);
+        out.emplace_back(text);
+        return;
     }
     case FieldKind::Number:
         if (type == element_type::DOUBLE)
-            return Variant(e.get_double().value_unsafe());
-        if (type == element_type::INT64)
-            return Variant(static_cast<double>(e.get_int64().value_unsafe()));
-        if (type == element_type::UINT64)
-            return Variant(static_cast<double>(e.get_uint64().value_unsafe()));
-        break;
+            out.emplace_back(e.get_double().value_unsafe());
+        else if (type == element_type::INT64)
+            out.emplace_back(static_cast<double>(e.get_int64().value_unsafe()));
+        else if (type == element_type::UINT64)
+            out.emplace_back(static_cast<double>(e.get_uint64().value_unsafe()));
+        else
+            break;
+        return;
     case FieldKind::Integer:
     case FieldKind::SmallInt: {
         if (type == element_type::UINT64)
@@ -203,23 +241,25 @@ Variant ReadCell(element e, const FieldDef& field, std::size_t row, bool origina
         if (type != element_type::INT64)
             break;
         const std::int64_t value = e.get_int64().value_unsafe();
-        Variant result(static_cast<long long>(value));
         if (field.kind == FieldKind::SmallInt && (value < -32768 || value > 32767))
-            DoesNotFit(result, field, row, original);
-        return result;
+            DoesNotFit(Variant(static_cast<long long>(value)), field, row, original);
+        out.emplace_back(static_cast<long long>(value));
+        return;
     }
     case FieldKind::DateTime:
         if (type != element_type::STRING)
             break;
         try {
-            return Variant::FromDateTime(ParseIso(e.get_string().value_unsafe()));
+            out.push_back(Variant::FromDateTime(ParseIso(e.get_string().value_unsafe())));
         } catch (const EPacketError& error) {
             Fail(RowContext(row, original) + ": field " + field.name + ": " + error.what());
         }
+        return;
     case FieldKind::Boolean:
-        if (type == element_type::BOOL)
-            return Variant(e.get_bool().value_unsafe());
-        break;
+        if (type != element_type::BOOL)
+            break;
+        out.emplace_back(e.get_bool().value_unsafe());
+        return;
     }
     WrongType(e, field, row, original);
 }
@@ -237,7 +277,7 @@ std::vector<Variant> ReadCells(element e, const std::vector<FieldDef>& fields, s
     values.reserve(count);
     std::size_t index = 0;
     for (element cell : cells) {
-        values.push_back(ReadCell(cell, fields[index], row, original));
+        ReadCell(cell, fields[index], row, original, values);
         ++index;
     }
     return values;
@@ -302,10 +342,19 @@ PacketRow ReadDeltaRow(element e, const std::vector<FieldDef>& fields, std::size
 }
 
 simdjson::dom::element Parse(std::string_view json) {
-    // One parser per thread keeps its buffers from call to call.
+    // One parser and one padded copy of the input per thread, kept from call to call: a fresh
+    // buffer per call costs more in page faults than the parse itself.
     thread_local simdjson::dom::parser parser;
+    thread_local std::unique_ptr<char[]> padded;
+    thread_local std::size_t capacity = 0;
+    if (json.size() + simdjson::SIMDJSON_PADDING > capacity) {
+        capacity = std::max<std::size_t>(json.size() + simdjson::SIMDJSON_PADDING, 4096);
+        padded.reset(new char[capacity]);
+    }
+    std::memcpy(padded.get(), json.data(), json.size());
+    std::memset(padded.get() + json.size(), 0, simdjson::SIMDJSON_PADDING);
     element root;
-    if (auto error = parser.parse(json.data(), json.size()).get(root))
+    if (auto error = parser.parse(padded.get(), json.size(), false).get(root))
         Fail(std::string("Malformed JSON: ") + simdjson::error_message(error));
     return root;
 }
@@ -347,8 +396,9 @@ void WriteCells(JsonWriter& writer, const std::vector<Variant>& values,
             switch (field.kind) {
             case FieldKind::Text:
                 if (type == VarType::Text) {
-                    std::string text = value.AsString();
-                    if (Utf8Length(text) > static_cast<std::size_t>(field.size))
+                    const std::string text = value.AsString();
+                    const auto size = static_cast<std::size_t>(field.size);
+                    if (text.size() > size && Utf8Length(text) > size)
                         break;
                     writer.String(text);
                     fits = true;
@@ -372,7 +422,8 @@ void WriteCells(JsonWriter& writer, const std::vector<Variant>& values,
                 break;
             case FieldKind::DateTime:
                 if (type == VarType::DateTime) {
-                    writer.String(IsoOf(value.AsDateTime()));
+                    char iso[32];
+                    writer.String(IsoOf(value.AsDateTime(), iso));
                     fits = true;
                 }
                 break;
@@ -478,7 +529,8 @@ void WriteVariantValue(JsonWriter& writer, const Variant& value) {
     case VarType::DateTime:
         writer.BeginObject();
         writer.Key("$date");
-        writer.String(IsoOf(value.AsDateTime()));
+        char iso[32];
+        writer.String(IsoOf(value.AsDateTime(), iso));
         writer.EndObject();
         return;
     case VarType::Array: {

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <simdjson.h>
-
 #include "platform/data/exceptions.h"
 
 void JsonWriter::BeforeValue() {
@@ -60,16 +58,66 @@ constexpr bool NeedsEscape(unsigned char c) {
     return c < 0x20 || c == '"' || c == '\\';
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
+// Length of the UTF-8 sequence that starts at text[i] (a byte of 0x80 or more), or 0 when it
+// is not valid UTF-8: overlong forms, surrogates and code points past U+10FFFF included, as
+// the reader refuses them.
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0)
+            low = 0xA0;
+        if (c == 0xED)
+            high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        if (c == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size())
+        return 0;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < low || second > high)
+        return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
+// Appends the text quoted and escaped, checking its UTF-8 on the way (one pass: texts are
+// many and short). Returns false, with `out` as it was, for text that is not valid UTF-8.
+bool AppendEscaped(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
+    const std::size_t start = out.size();
     out.push_back('"');
     std::size_t run = 0; // start of the bytes not yet copied
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (!NeedsEscape(c))
+        if (c >= 0x80) {
+            const std::size_t n = SequenceLength(text, i);
+            if (n == 0) {
+                out.resize(start);
+                return false;
+            }
+            i += n;
             continue;
+        }
+        if (!NeedsEscape(c)) {
+            ++i;
+            continue;
+        }
         out.append(text.data() + run, i - run);
-        run = i + 1;
+        run = ++i;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -100,28 +148,33 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
     out.append(text.data() + run, text.size() - run);
     out.push_back('"');
+    return true;
 }
 } // namespace
 
 void JsonWriter::Key(std::string_view name) {
     if (stack_.empty() || stack_.back() != Scope::Object || afterKey_)
         throw std::logic_error("JsonWriter: a key outside an object or after another key");
-    if (!simdjson::validate_utf8(name.data(), name.size()))
-        throw EPacketError("The name of a JSON member is not valid UTF-8");
+    const std::size_t size = out_->size();
     if (!first_)
         out_->push_back(',');
+    if (!AppendEscaped(*out_, name)) {
+        out_->resize(size);
+        throw EPacketError("The name of a JSON member is not valid UTF-8");
+    }
     first_ = false;
-    AppendEscaped(*out_, name);
     out_->push_back(':');
     afterKey_ = true;
 }
 
 void JsonWriter::String(std::string_view text) {
-    if (!simdjson::validate_utf8(text.data(), text.size()))
+    const Mark mark = GetMark();
+    BeforeValue();
+    if (!AppendEscaped(*out_, text)) {
+        Rewind(mark);
         throw EPacketError("A text of " + std::to_string(text.size()) +
                            " bytes is not valid UTF-8 and cannot be sent");
-    BeforeValue();
-    AppendEscaped(*out_, text);
+    }
 }
 
 void JsonWriter::Int(std::int64_t value) {

@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include <simdjson.h>
+
 #include "platform/data/data_packet.h"
 #include "platform/data/datetime.h"
 #include "platform/data/exceptions.h"
@@ -13,6 +15,18 @@
 namespace {
 Variant Date(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0) {
     return Variant::FromDateTime(EncodeDate(y, m, d) + EncodeTime(h, n, s, ms));
+}
+
+// The bytes of a text as \xNN, for messages about invalid UTF-8.
+std::string Excerpt(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+    }
+    return out;
 }
 
 // Runs `action` and returns the EPacketError's message, or "(no error)".
@@ -94,6 +108,39 @@ TEST(JsonWriter, DoublesAlwaysReadAsDoubles) {
     }
 }
 
+TEST(JsonWriter, TakesExactlyTheUtf8TheReaderTakes) {
+    const char* texts[] = {"Alteração",
+                           "\xE2\x82\xAC",
+                           "\xF0\x9D\x84\x9E",
+                           "\xF4\x8F\xBF\xBF",
+                           "\xEF\xBF\xBF",
+                           "\xC3(",
+                           "\xE9",
+                           "\xC0\xAF",
+                           "\xE0\x80\xAF",
+                           "\xED\xA0\x80",
+                           "\xF4\x90\x80\x80",
+                           "\xE2\x82",
+                           "\xF0\x9D\x84",
+                           "\x80",
+                           "\xF8\x88\x80\x80\x80",
+                           "ok\xFF"};
+    for (const char* text : texts) {
+        const std::string_view view(text);
+        const bool valid = simdjson::validate_utf8(view.data(), view.size());
+        JsonWriter w;
+        w.BeginArray();
+        const std::string written = ErrorOf([&] { w.String(view); });
+        EXPECT_EQ(written == "(no error)", valid) << Excerpt(view) << ": " << written;
+        w.EndArray();
+        if (valid) {
+            EXPECT_EQ(ReadVariant(w.Str())[0].AsString(), view);
+        } else {
+            EXPECT_EQ(w.Str(), "[]") << "nothing written for an invalid text";
+        }
+    }
+}
+
 TEST(JsonWriter, MisuseIsALogicErrorAndRewindDropsAHalfWrittenValue) {
     {
         JsonWriter w;
@@ -108,7 +155,6 @@ TEST(JsonWriter, MisuseIsALogicErrorAndRewindDropsAHalfWrittenValue) {
         JsonWriter w;
         w.Int(1);
         EXPECT_THROW(w.Int(2), std::logic_error); // one top-level value
-        EXPECT_THROW(w.String("\xC3("), EPacketError);
     }
     std::string out = "prefix:";
     JsonWriter w(out);
@@ -174,6 +220,31 @@ TEST(JsonCodec, PacketWireFormIsTheAgreedOne) {
                   .rows[0]
                   .values[0],
               Date(2026, 12, 18));
+}
+
+TEST(JsonCodec, DatesAreWrittenAsThePlatformWritesThemAndReadBack) {
+    // Whole days, milliseconds, the last millisecond of a day and a value that rounds over
+    // midnight, across the years the wire carries.
+    const TDateTime days[] = {EncodeDate(1, 1, 1),     EncodeDate(1899, 12, 30),
+                              EncodeDate(1900, 3, 1),  EncodeDate(2026, 12, 18),
+                              EncodeDate(2028, 2, 29), EncodeDate(9999, 12, 31)};
+    const double fractions[] = {0,
+                                EncodeTime(4, 30),
+                                EncodeTime(23, 59, 59, 999),
+                                EncodeTime(0, 0, 0, 1),
+                                EncodeTime(12, 34, 56, 70),
+                                (86400000.0 - 0.4) / 86400000.0};
+    for (TDateTime day : days) {
+        for (double fraction : fractions) {
+            const TDateTime when = day + fraction;
+            if (when >= EncodeDate(9999, 12, 31) + (86400000.0 - 0.5) / 86400000.0)
+                continue;
+            const Variant value = Variant::FromDateTime(when);
+            const std::string iso = DateTimeToIso(when);
+            EXPECT_EQ(WriteVariant(value), "{\"$date\":\"" + iso + "\"}") << iso;
+            EXPECT_EQ(ReadVariant(WriteVariant(value)).AsDateTime(), IsoToDateTime(iso)) << iso;
+        }
+    }
 }
 
 TEST(JsonCodec, DeltaRoundTripsWithItsOperations) {
