@@ -196,8 +196,9 @@ TNetConnection::Answer TNetConnection::Exchange(const std::string& verb, const s
                 continue;
             if (ec == beast::error::timeout)
                 throw ENetError("The application server at " + Where() + " did not answer within " +
-                                std::to_string(timeout_.count() / 1000.0).substr(0, 4) + " s");
-            if (ec.category() == http::make_error_code(http::error::bad_version).category())
+                                std::to_string(timeout_.count()) + " ms");
+            if (!ClosedByPeer(ec) && ec != http::error::partial_message &&
+                ec.category() == http::make_error_code(http::error::bad_version).category())
                 throw ENetError("The application server at " + Where() +
                                 " sent an answer that is not HTTP (" + ec.message() + ")");
             throw ENetError("The connection to the application server at " + Where() +

@@ -15,21 +15,14 @@
 extern "C" soci::backend_factory const* factory_postgresql();
 
 namespace {
-// What differs between the two backends, as data.
-struct TBackendTraits {
-    const char* name;
-    // Text a date-time parameter is bound as: the form the store keeps its date-times in.
-    std::string (*dateText)(TDateTime);
-};
-
-std::string IsoText(TDateTime value) {
-    return DateTimeToIso(value);
+const char* BackendName(TDatabaseBackend backend) {
+    return backend == TDatabaseBackend::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-const TBackendTraits& Traits(TDatabaseBackend backend) {
-    static const TBackendTraits sqlite{"SQLite", IsoText};
-    static const TBackendTraits postgres{"PostgreSQL", IsoText};
-    return backend == TDatabaseBackend::SQLite ? sqlite : postgres;
+// SQLite keeps a timestamp as this text (what SOCI writes for a bound std::tm), so a bound
+// date compares equal to a stored one; PostgreSQL reads the same text as a timestamp.
+std::string SqlTimestamp(TDateTime value) {
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", value);
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -208,7 +201,6 @@ DataPacket TQueryDatabase::Run(const TPreparedSql& prepared, const std::vector<V
                              " parameter markers but " + std::to_string(values.size()) +
                              " values were given");
     std::lock_guard lock(mutex_);
-    const TBackendTraits& traits = Traits(backend_);
 
     // Bound storage must stay where it is until the statement is done: deques do not move.
     std::deque<std::string> texts;
@@ -245,7 +237,7 @@ DataPacket TQueryDatabase::Run(const TPreparedSql& prepared, const std::vector<V
                 doubles.push_back(v.AsDouble());
                 break;
             case VarType::DateTime:
-                texts.push_back(traits.dateText(v.AsDateTime()));
+                texts.push_back(SqlTimestamp(v.AsDateTime()));
                 break;
             case VarType::Array:
             case VarType::Packet:
@@ -312,7 +304,7 @@ DataPacket TQueryDatabase::Run(const TPreparedSql& prepared, const std::vector<V
                 describe();
         }
     } catch (const soci::soci_error& e) {
-        throw EDatabaseError("The suite database (" + std::string(traits.name) + " " +
+        throw EDatabaseError("The suite database (" + std::string(BackendName(backend_)) + " " +
                              shownLocation_ +
                              ") refused the query: " + Trimmed(e.get_error_message()));
     }
