@@ -205,7 +205,7 @@ struct TClientDataSet::Impl {
             bool same =
                 given.kind == wanted.kind && (wanted.kind != FieldKind::Text || wanted.size == 0 ||
                                               (given.size > 0 && given.size <= wanted.size));
-            check[i] = !same;
+            check[i] = same ? 0 : 1;
             anyCheck = anyCheck || !same;
         }
         if (anyCheck) {
@@ -635,6 +635,7 @@ bool TClientDataSet::Locate(const std::string& keyFields, const Variant& values,
     if (names.empty())
         d.Fail("Locate needs at least one key field");
     std::vector<const TField*> keys;
+    keys.reserve(names.size());
     for (const std::string& name : names)
         keys.push_back(&FieldByName(name));
 
