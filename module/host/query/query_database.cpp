@@ -179,7 +179,13 @@ TQueryDatabase::TQueryDatabase(const std::string& location)
                                                 SqliteNvl, nullptr, nullptr);
         } else if (StartsWith(location, "postgresql://") || StartsWith(location, "postgres://")) {
             backend_ = TDatabaseBackend::PostgreSQL;
-            session_->sql.open(*factory_postgresql(), location);
+            // SOCI splits its connection text at blanks into key=value pairs and adds a "="
+            // to a part without one, which turns a bare URI's database name into "name=". A
+            // URI with a query part already has its "=" and goes through whole.
+            std::string uri = location;
+            if (uri.find('?') == std::string::npos)
+                uri += "?application_name=ate-host";
+            session_->sql.open(*factory_postgresql(), uri);
             session_->sql << "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
         } else {
             throw EDatabaseError("the location must start with sqlite: or postgresql://");
