@@ -86,20 +86,16 @@ std::string RowContext(std::size_t row, bool original) {
     return "Row " + Num(row + 1) + (original ? " (original values)" : "");
 }
 
-// Date-times the ISO form can carry: years 0001 to 9999.
-bool DateInRange(TDateTime value) {
-    static const TDateTime first = EncodeDate(1, 1, 1);
-    static const TDateTime last = EncodeDate(9999, 12, 31) + 1;
-    return std::isfinite(value) && value >= first && value < last;
-}
-
 // The text of DateTimeToIso, written straight into `out` (at least 24 bytes): a packet has
 // thousands of dates and the general pattern formatter is the slowest part of writing one.
+// The form carries the years 0001 to 9999, once rounded to the millisecond.
 std::string_view IsoOf(TDateTime value, char* out) {
-    if (!DateInRange(value))
+    int y = 0, m = 0, d = 0, h, n, s, ms;
+    // A coarse bound first, so that decoding never meets a number it cannot hold.
+    if (std::isfinite(value) && value > -700000 && value < 3000000)
+        DecodeDate(value, y, m, d);
+    if (y < 1 || y > 9999)
         Fail("The date-time " + FloatToStr(value) + " is outside the years 0001 to 9999");
-    int y, m, d, h, n, s, ms;
-    DecodeDate(value, y, m, d);
     DecodeTime(value, h, n, s, ms);
     char* p = out;
     auto digits = [&p](int v, int width) {
