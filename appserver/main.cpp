@@ -1,0 +1,114 @@
+// ate-appserver: serves the object Ate01500.rdmAlteraPlanoVoo over HTTP until SIGINT/SIGTERM.
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "appserver/server.h"
+#include "platform/data/exceptions.h"
+
+namespace {
+
+const char* const usage =
+    "Usage: ate-appserver [--db sqlite:PATH | --db postgresql://USER:PW@HOST:PORT/DB]\n"
+    "                     [--listen HOST:PORT] [--demo] [--log-level LEVEL] [--threads N]\n"
+    "\n"
+    "  --db         the database (env ATE_DB); default sqlite:data/ate.db. The schema is\n"
+    "               created when missing; a new default database gets the demo data.\n"
+    "  --listen     address to listen on (env ATE_LISTEN); default 127.0.0.1:8093\n"
+    "  --demo       load the demo data into a database without branches; the demo\n"
+    "               operators' password is taken from ATE_DEMO_PASSWORD\n"
+    "  --log-level  trace, debug, info (default), warn, error or off\n"
+    "  --threads    worker threads and database connections; default one per core\n";
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    appserver::ServerOptions options;
+    std::string db = Env("ATE_DB");
+    std::string listen = Env("ATE_LISTEN");
+    std::string level = "info";
+    bool defaultDb = false;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            std::string arg = argv[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= argc)
+                    throw Exception("Option " + arg + " needs a value.");
+                return argv[++i];
+            };
+            if (arg == "--db") {
+                db = value();
+            } else if (arg == "--listen") {
+                listen = value();
+            } else if (arg == "--demo") {
+                options.demo = true;
+            } else if (arg == "--log-level") {
+                level = value();
+            } else if (arg == "--threads") {
+                options.threads = std::stoi(value());
+            } else if (arg == "--help" || arg == "-h") {
+                std::cout << usage;
+                return 0;
+            } else {
+                throw Exception("Unknown option " + arg + ".");
+            }
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "ate-appserver: " << e.what() << "\n\n" << usage;
+        return 2;
+    }
+    if (db.empty()) {
+        db = "sqlite:data/ate.db";
+        defaultDb = true;
+    }
+    options.db = db;
+    options.listen = listen.empty() ? "127.0.0.1:8093" : listen;
+    options.demoPassword = Env("ATE_DEMO_PASSWORD");
+
+    auto log = std::make_shared<spdlog::logger>(
+        "ate-appserver", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+    auto parsed = spdlog::level::from_str(level);
+    if (parsed == spdlog::level::off && level != "off") {
+        std::cerr << "ate-appserver: unknown log level " << level << "\n";
+        return 2;
+    }
+    log->set_level(parsed);
+    options.logger = log;
+    // The embedded default starts usable: demo data on first start when a password is set.
+    if (defaultDb && !options.demoPassword.empty())
+        options.demo = true;
+    if (options.demo && options.demoPassword.empty()) {
+        std::cerr << "ate-appserver: --demo needs the demo operators' password in the "
+                     "environment variable ATE_DEMO_PASSWORD.\n";
+        return 2;
+    }
+
+    // Signals are taken synchronously: the main thread waits for one, then stops the server.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    appserver::AppServer server(options);
+    try {
+        server.Start();
+    } catch (const std::exception& e) {
+        log->error("{}", e.what());
+        return 1;
+    }
+    int received = 0;
+    sigwait(&signals, &received);
+    log->info("signal {}: stopping", received);
+    server.Stop();
+    return 0;
+}

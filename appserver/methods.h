@@ -1,0 +1,85 @@
+#pragma once
+// The methods of the published object: a registry by name (case-insensitive), each method
+// with the kinds of its arguments, so that a call with the wrong count or types is refused
+// before it reaches the store. One file per group of methods registers its group.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/data/datetime.h"
+#include "platform/data/exceptions.h"
+#include "platform/data/variant.h"
+
+namespace soci {
+class session;
+}
+
+namespace appserver {
+
+struct Dialect;
+
+// What an argument must be. Null is accepted for every scalar kind (an empty field of the
+// screen) and reads as "", 0 or no date.
+enum class ArgKind { Text, Number, DateTime, Packet, Any };
+const char* ArgKindName(ArgKind kind);
+
+struct ArgSpec {
+    const char* name; // the field or value the screen sends, for messages
+    ArgKind kind;
+};
+
+// A refusal or failure of a method, with the text the screen decodes (a catalog key, or the
+// "#" and "¿" forms). Goes back as {"error": {"message": text}} with nothing written.
+class MethodError : public Exception {
+    using Exception::Exception;
+};
+
+// What a method sees of its call. The arguments may be changed by the method: their final
+// values go back to the caller as "refs" (by-reference arguments).
+struct CallContext {
+    soci::session& sql;
+    const Dialect& dialect;
+    const std::string& operatorCode; // the session's operator; the one the call acts for
+    const std::string& branch;       // the session's branch
+    TDateTime now;                   // platform clock at the start of the call
+    std::vector<Variant>& args;
+
+    // The argument as text ("" for null), right-trimmed of blanks.
+    std::string Text(std::size_t index) const;
+    // The argument's day at midnight; null stays null.
+    Variant Day(std::size_t index) const;
+    double Number(std::size_t index) const;
+};
+
+using MethodFn = Variant (*)(CallContext&);
+
+struct MethodDef {
+    std::string name;
+    std::vector<ArgSpec> args;
+    bool writes = false; // writes take the store's write lock up front
+    MethodFn fn = nullptr;
+};
+
+class MethodRegistry {
+public:
+    void Add(MethodDef method); // raises std::logic_error for a name given twice
+    const MethodDef* Find(std::string_view name) const;
+    std::size_t Size() const { return methods_.size(); }
+
+private:
+    std::unordered_map<std::string, MethodDef> methods_; // by lower-case name
+};
+
+// Every group of methods built so far.
+MethodRegistry BuildRegistry();
+void RegisterPlanReads(MethodRegistry& registry);
+
+// "" when the arguments fit the method, else a message naming the argument at fault.
+std::string CheckArgs(const MethodDef& method, const std::vector<Variant>& args);
+
+// Rows a result carries, for the log: a packet's rows, summed over an array of packets.
+std::size_t ResultRows(const Variant& result);
+
+} // namespace appserver

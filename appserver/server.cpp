@@ -1,0 +1,325 @@
+// HTTP/1.1 on Boost.Beast: a pool of threads on one io_context, one strand per connection,
+// keep-alive with no cap on the requests of a connection, TCP_NODELAY on every socket (small
+// answers must not wait for Nagle), and a listen backlog large enough for a burst of clients.
+// A request is answered on the thread that read it; that thread holds one store connection
+// for the call, so the pool of connections is as large as the pool of threads.
+#include "appserver/server.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <soci/soci.h>
+#include <sodium.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "appserver/methods.h"
+#include "appserver/schema.h"
+#include "appserver/service.h"
+#include "appserver/sessions.h"
+#include "appserver/store.h"
+#include "platform/data/clock.h"
+
+namespace appserver {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// An idle keep-alive connection is closed after this; clients reconnect on their next call.
+constexpr auto idleTimeout = std::chrono::minutes(30);
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Routes one request to the service; the answer is always JSON.
+class Router {
+public:
+    Router(Service& service)
+        : service_(service), rpcPath_(Lower(std::string("/rpc/") + ObjectName)) {}
+
+    HttpAnswer Route(const http::request<http::string_body>& req, simdjson::dom::parser& parser) {
+        std::string_view target(req.target().data(), req.target().size());
+        target = target.substr(0, target.find('?'));
+        if (target == "/health") {
+            if (req.method() != http::verb::get && req.method() != http::verb::head) {
+                return Service::Error(405, "Use GET /health.");
+            }
+            return {200, R"({"status":"ok"})"};
+        }
+        if (target == "/session") {
+            if (req.method() != http::verb::post)
+                return Service::Error(405, "Use POST /session.");
+            return service_.Login(req.body());
+        }
+        if (Lower(target) == rpcPath_) {
+            if (req.method() != http::verb::post) {
+                return Service::Error(405, std::string("Use POST /rpc/") + ObjectName + ".");
+            }
+            auto auth = req[http::field::authorization];
+            return service_.Call(std::string_view(auth.data(), auth.size()), req.body(), parser);
+        }
+        if (target.rfind("/rpc/", 0) == 0) {
+            return Service::Error(404, "Unknown object " + std::string(target.substr(5)) +
+                                           "; this server publishes " + ObjectName + ".");
+        }
+        return Service::Error(404, "No such path: " + std::string(target) + ".");
+    }
+
+private:
+    Service& service_;
+    std::string rpcPath_;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(tcp::socket socket, Router& router, std::size_t bodyLimit)
+        : stream_(std::move(socket)), router_(router), bodyLimit_(bodyLimit) {}
+
+    void Start() {
+        asio::dispatch(stream_.get_executor(),
+                       beast::bind_front_handler(&Connection::Read, shared_from_this()));
+    }
+
+private:
+    void Read() {
+        parser_.emplace();
+        parser_->body_limit(bodyLimit_);
+        stream_.expires_after(idleTimeout);
+        http::async_read(stream_, buffer_, *parser_,
+                         beast::bind_front_handler(&Connection::OnRead, shared_from_this()));
+    }
+
+    void OnRead(beast::error_code ec, std::size_t) {
+        if (ec == http::error::end_of_stream || ec == asio::error::operation_aborted ||
+            ec == beast::error::timeout || ec == asio::error::connection_reset ||
+            ec == asio::error::eof) {
+            return Close();
+        }
+        if (ec == http::error::body_limit) {
+            return Answer(Service::Error(413, "The request body is larger than the server "
+                                              "takes (" +
+                                                  std::to_string(bodyLimit_) + " bytes)."),
+                          false, 11);
+        }
+        if (ec) {
+            // Not HTTP, or broken: say so once and drop the connection, whose stream can no
+            // longer be followed.
+            return Answer(Service::Error(400, "Bad HTTP request: " + ec.message() + "."), false,
+                          11);
+        }
+        auto& req = parser_->get();
+        HttpAnswer answer = router_.Route(req, json_);
+        Answer(std::move(answer), req.keep_alive(), req.version());
+    }
+
+    void Answer(HttpAnswer answer, bool keepAlive, unsigned version) {
+        res_ = {};
+        res_.version(version);
+        res_.result(answer.status);
+        res_.set(http::field::server, "ate-appserver");
+        res_.set(http::field::content_type, "application/json; charset=utf-8");
+        res_.keep_alive(keepAlive);
+        res_.body() = std::move(answer.body);
+        res_.prepare_payload();
+        http::async_write(
+            stream_, res_,
+            beast::bind_front_handler(&Connection::OnWrite, shared_from_this(), keepAlive));
+    }
+
+    void OnWrite(bool keepAlive, beast::error_code ec, std::size_t) {
+        if (ec || !keepAlive)
+            return Close();
+        Read();
+    }
+
+    void Close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.socket().close(ec);
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    http::response<http::string_body> res_;
+    Router& router_;
+    std::size_t bodyLimit_;
+    simdjson::dom::parser json_; // reused by every request of the connection
+};
+
+std::pair<std::string, unsigned short> SplitListen(const std::string& listen) {
+    auto colon = listen.rfind(':');
+    if (colon == std::string::npos) {
+        throw Exception("The listen address \"" + listen + "\" must be HOST:PORT.");
+    }
+    std::string host = listen.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    std::string portText = listen.substr(colon + 1);
+    unsigned long port = 0;
+    try {
+        std::size_t used = 0;
+        port = std::stoul(portText, &used);
+        if (used != portText.size() || port > 65535)
+            throw std::out_of_range("port");
+    } catch (const std::exception&) {
+        throw Exception("The listen port \"" + portText + "\" is not a port number (0-65535).");
+    }
+    if (host.empty() || host == "localhost")
+        host = "127.0.0.1";
+    return {host, static_cast<unsigned short>(port)};
+}
+
+} // namespace
+
+struct AppServer::Impl {
+    explicit Impl(ServerOptions o) : options(std::move(o)), sessions(options.sessionIdleMinutes) {
+        log = options.logger;
+        if (!log) {
+            log = std::make_shared<spdlog::logger>(
+                "ate-appserver", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+            log->set_level(spdlog::level::info);
+        }
+    }
+
+    void Accept() {
+        acceptor->async_accept(
+            asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+                if (ec) {
+                    if (ec == asio::error::operation_aborted || !acceptor->is_open())
+                        return;
+                    log->warn("accept failed: {}", ec.message());
+                } else {
+                    beast::error_code ignored;
+                    socket.set_option(tcp::no_delay(true), ignored);
+                    std::make_shared<Connection>(std::move(socket), *router, options.bodyLimit)
+                        ->Start();
+                }
+                Accept();
+            });
+    }
+
+    ServerOptions options;
+    std::shared_ptr<spdlog::logger> log;
+    SessionTable sessions;
+    MethodRegistry registry;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Service> service;
+    std::unique_ptr<Router> router;
+    asio::io_context ioc;
+    std::optional<tcp::acceptor> acceptor;
+    std::vector<std::thread> threads;
+    std::string host;
+    unsigned short port = 0;
+    bool started = false;
+    bool stopped = false;
+};
+
+AppServer::AppServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+AppServer::~AppServer() {
+    Stop();
+}
+
+void AppServer::Start() {
+    Impl& s = *impl_;
+    if (s.started)
+        throw Exception("The application server is already started.");
+    if (sodium_init() < 0)
+        throw Exception("libsodium could not be initialised.");
+    if (s.options.demo && s.options.demoPassword.empty()) {
+        throw Exception("Demo data needs the demo operators' password: set ATE_DEMO_PASSWORD.");
+    }
+    int threads = s.options.threads > 0
+                      ? s.options.threads
+                      : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+
+    // The store first: a server that cannot reach its database does not listen.
+    CreateDatabase(s.options.db);
+    if (s.options.demo) {
+        auto target = ParseDb(s.options.db);
+        auto session = OpenSession(target);
+        bool empty = QueryValue(*session, "SELECT COUNT(*) FROM FILIAL", {}, FieldKind::Integer)
+                         .AsInteger() == 0;
+        session.reset();
+        if (empty) {
+            LoadDemoData(s.options.db, s.options.demoPassword, Date());
+            s.log->info("demo data loaded into {}", target.display);
+        }
+    }
+    s.store = std::make_unique<Store>(s.options.db, static_cast<std::size_t>(threads));
+    s.registry = BuildRegistry();
+    s.service = std::make_unique<Service>(*s.store, s.registry, s.sessions, *s.log);
+    s.router = std::make_unique<Router>(*s.service);
+
+    auto [host, port] = SplitListen(s.options.listen);
+    beast::error_code ec;
+    auto address = asio::ip::make_address(host, ec);
+    if (ec)
+        throw Exception("The listen host \"" + host + "\" is not an IP address.");
+    tcp::endpoint endpoint(address, port);
+    s.acceptor.emplace(asio::make_strand(s.ioc));
+    s.acceptor->open(endpoint.protocol(), ec);
+    if (!ec)
+        s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec)
+        s.acceptor->bind(endpoint, ec);
+    if (!ec) {
+        int backlog = std::max(1024, static_cast<int>(asio::socket_base::max_listen_connections));
+        s.acceptor->listen(backlog, ec);
+    }
+    if (ec) {
+        s.acceptor.reset();
+        throw Exception("Cannot listen on " + s.options.listen + ": " + ec.message() + ".");
+    }
+    s.host = s.acceptor->local_endpoint().address().to_string();
+    s.port = s.acceptor->local_endpoint().port();
+    s.Accept();
+    s.started = true;
+    for (int i = 0; i < threads; ++i)
+        s.threads.emplace_back([&s] { s.ioc.run(); });
+    s.log->info("listening on {}:{} ({} threads), database {}", s.host, s.port, threads,
+                s.store->target().display);
+}
+
+void AppServer::Stop() {
+    Impl& s = *impl_;
+    if (!s.started || s.stopped)
+        return;
+    s.stopped = true;
+    asio::post(s.acceptor->get_executor(), [&s] {
+        beast::error_code ec;
+        s.acceptor->close(ec);
+    });
+    s.ioc.stop();
+    for (auto& t : s.threads)
+        t.join();
+    s.threads.clear();
+    s.log->info("stopped");
+}
+
+unsigned short AppServer::Port() const {
+    return impl_->port;
+}
+std::string AppServer::Host() const {
+    return impl_->host;
+}
+
+} // namespace appserver

@@ -1,0 +1,230 @@
+#include "appserver/service.h"
+
+#include <nlohmann/json.hpp>
+#include <soci/soci.h>
+#include <sodium.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+
+#include "appserver/server.h"
+#include "platform/data/clock.h"
+#include "platform/data/json_codec.h"
+#include "platform/data/json_writer.h"
+
+namespace appserver {
+
+namespace {
+
+// Texts a person may read at the login dialog or the screen.
+constexpr const char* badCredentials = "Operador ou senha inválidos.";
+constexpr const char* noSession = "Sessão inexistente ou expirada: entre novamente no sistema.";
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+std::string_view BearerToken(std::string_view authorization) {
+    constexpr std::string_view scheme = "bearer ";
+    if (authorization.size() <= scheme.size())
+        return {};
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(authorization[i])) != scheme[i])
+            return {};
+    }
+    std::string_view token = authorization.substr(scheme.size());
+    while (!token.empty() && token.front() == ' ')
+        token.remove_prefix(1);
+    while (!token.empty() && token.back() == ' ')
+        token.remove_suffix(1);
+    return token;
+}
+
+} // namespace
+
+HttpAnswer Service::Error(unsigned status, std::string_view message) {
+    JsonWriter w;
+    w.BeginObject();
+    w.Key("error");
+    w.BeginObject();
+    w.Key("message");
+    w.String(message);
+    w.EndObject();
+    w.EndObject();
+    return {status, w.Take()};
+}
+
+bool Service::VerifyPassword(const std::string& stored, const std::string& password) {
+    return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
+}
+
+HttpAnswer Service::Login(std::string_view body) {
+    auto start = std::chrono::steady_clock::now();
+    std::string operatorCode, password, branch;
+    try {
+        auto json = nlohmann::json::parse(body);
+        if (!json.is_object() || !json.contains("operator") || !json["operator"].is_string() ||
+            !json.contains("password") || !json["password"].is_string() ||
+            !json.contains("branch") || !json["branch"].is_string()) {
+            log_.info("session refused (400): wrong shape");
+            return Error(400, "The session request must be {\"operator\": text, \"password\": "
+                              "text, \"branch\": text}.");
+        }
+        operatorCode = json["operator"].get<std::string>();
+        password = json["password"].get<std::string>();
+        branch = json["branch"].get<std::string>();
+    } catch (const nlohmann::json::exception&) {
+        log_.info("session refused (400): malformed JSON");
+        return Error(400, "The session request is not valid JSON.");
+    }
+
+    Variant stored;
+    bool branchKnown = false;
+    try {
+        auto lease = store_.Acquire();
+        Transaction tx(*lease, store_.dialect(), Transaction::Kind::Read);
+        branchKnown = !QueryValue(*lease, "SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :f",
+                                  {branch}, FieldKind::Text)
+                           .IsNull();
+        stored = QueryValue(*lease, "SELECT CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = :o",
+                            {operatorCode}, FieldKind::Text);
+        tx.Commit();
+    } catch (const std::exception& e) {
+        log_.error("session {}: store failure: {}", operatorCode, e.what());
+        return Error(500, std::string("Falha do banco de dados: ") + e.what());
+    }
+
+    // Checked before the password, so that the answer says nothing about the credentials.
+    if (!branchKnown) {
+        log_.info("session {} refused (401): unknown branch {}", operatorCode, branch);
+        return Error(401, "Filial não cadastrada.");
+    }
+    bool ok;
+    if (stored.IsNull()) {
+        // An unknown operator costs what a wrong password costs.
+        std::call_once(decoyOnce_, [&] {
+            unsigned char random[16];
+            randombytes_buf(random, sizeof random);
+            decoyHash_ = HashPassword(std::string(reinterpret_cast<char*>(random), sizeof random));
+        });
+        VerifyPassword(decoyHash_, password);
+        ok = false;
+    } else {
+        ok = VerifyPassword(stored.AsString(), password);
+    }
+    sodium_memzero(password.data(), password.size());
+    if (!ok) {
+        log_.info("session {} refused (401): bad credentials, {:.1f} ms", operatorCode,
+                  MillisecondsSince(start));
+        return Error(401, badCredentials);
+    }
+
+    std::string token = sessions_.Open(operatorCode, branch, Now());
+    JsonWriter w;
+    w.BeginObject();
+    w.Key("token");
+    w.String(token);
+    w.Key("operator");
+    w.String(operatorCode);
+    w.Key("branch");
+    w.String(branch);
+    w.EndObject();
+    log_.info("session {} branch {} opened, {:.1f} ms", operatorCode, branch,
+              MillisecondsSince(start));
+    return {200, w.Take()};
+}
+
+HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
+                         simdjson::dom::parser& parser) {
+    auto start = std::chrono::steady_clock::now();
+    std::string_view token = BearerToken(authorization);
+    auto session = sessions_.Touch(token, Now());
+    if (!session) {
+        log_.info("rpc refused (401): {}", token.empty() ? "no token" : "unknown or expired token");
+        return Error(401, token.empty() ? "Falta a autorização (Authorization: Bearer <token>): "
+                                          "entre no sistema."
+                                        : noSession);
+    }
+    const std::string& who = session->operatorCode;
+
+    // Envelope: {"method": text, "params": [variant...]}.
+    simdjson::dom::element root;
+    if (auto error = parser.parse(body.data(), body.size()).get(root)) {
+        log_.info("rpc op={} refused (400): malformed JSON", who);
+        return Error(400, std::string("The request is not valid JSON: ") +
+                              simdjson::error_message(error));
+    }
+    std::string_view methodName;
+    simdjson::dom::array params;
+    if (!root.is_object() || root["method"].get(methodName) || root["params"].get(params)) {
+        log_.info("rpc op={} refused (400): wrong shape", who);
+        return Error(400, "The request must be {\"method\": text, \"params\": [values]}.");
+    }
+    const MethodDef* method = registry_.Find(methodName);
+    if (!method) {
+        log_.info("rpc {} op={} refused (404): unknown method", methodName, who);
+        return Error(404, "Unknown method " + std::string(methodName) + " of " + ObjectName + ".");
+    }
+    std::vector<Variant> args;
+    try {
+        args.reserve(params.size());
+        for (simdjson::dom::element param : params)
+            args.push_back(VariantFromJson(param));
+    } catch (const EPacketError& e) {
+        log_.info("rpc {} op={} refused (400): {}", method->name, who, e.what());
+        return Error(400, method->name + ": " + e.what());
+    }
+    if (std::string why = CheckArgs(*method, args); !why.empty()) {
+        log_.info("rpc {} op={} refused (400): {}", method->name, who, why);
+        return Error(400, why);
+    }
+
+    try {
+        auto lease = store_.Acquire();
+        try {
+            Transaction tx(*lease, store_.dialect(),
+                           method->writes ? Transaction::Kind::Write : Transaction::Kind::Read);
+            CallContext call{*lease, store_.dialect(), who, session->branch, Now(), args};
+            Variant result = method->fn(call);
+            // The answer is written before the commit: a value that cannot be sent leaves
+            // nothing written either.
+            JsonWriter w;
+            w.BeginObject();
+            w.Key("result");
+            WriteVariant(w, result);
+            w.Key("refs");
+            w.BeginArray();
+            for (const Variant& arg : args)
+                WriteVariant(w, arg);
+            w.EndArray();
+            w.EndObject();
+            tx.Commit();
+            log_.info("rpc {} op={} {:.2f} ms rows={}", method->name, who, MillisecondsSince(start),
+                      ResultRows(result));
+            return {200, w.Take()};
+        } catch (...) {
+            // The guard has rolled back; a connection that could not roll back is replaced.
+            try {
+                *lease << "SELECT 1";
+            } catch (...) {
+                lease.MarkBroken();
+            }
+            throw;
+        }
+    } catch (const MethodError& e) {
+        log_.info("rpc {} op={} {:.2f} ms refused: {}", method->name, who, MillisecondsSince(start),
+                  e.what());
+        return Error(200, e.what());
+    } catch (const Exception& e) {
+        log_.warn("rpc {} op={} {:.2f} ms failed: {}", method->name, who, MillisecondsSince(start),
+                  e.what());
+        return Error(200, e.what());
+    } catch (const std::exception& e) {
+        log_.error("rpc {} op={} {:.2f} ms internal error: {}", method->name, who,
+                   MillisecondsSince(start), e.what());
+        return Error(500, std::string("Internal error of the application server: ") + e.what());
+    }
+}
+
+} // namespace appserver

@@ -1,0 +1,54 @@
+#pragma once
+// The server's answers, apart from HTTP itself: logging in and calling a method. The HTTP
+// layer (server.cpp) routes requests here and writes back the status and JSON body.
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <simdjson.h>
+
+#include "appserver/methods.h"
+#include "appserver/sessions.h"
+#include "appserver/store.h"
+
+namespace spdlog {
+class logger;
+}
+
+namespace appserver {
+
+struct HttpAnswer {
+    unsigned status = 200;
+    std::string body; // JSON
+};
+
+class Service {
+public:
+    Service(Store& store, const MethodRegistry& registry, SessionTable& sessions,
+            spdlog::logger& log)
+        : store_(store), registry_(registry), sessions_(sessions), log_(log) {}
+
+    // POST /session {"operator","password","branch"}: 200 {"token","operator","branch"} or
+    // 401 with one text for every wrong credential.
+    HttpAnswer Login(std::string_view body);
+
+    // POST /rpc/<object> {"method","params"} with "Authorization: Bearer <token>".
+    // `parser` is the caller's (one per connection, reused across its requests).
+    HttpAnswer Call(std::string_view authorization, std::string_view body,
+                    simdjson::dom::parser& parser);
+
+    // {"error":{"message":...}} with a status.
+    static HttpAnswer Error(unsigned status, std::string_view message);
+
+private:
+    bool VerifyPassword(const std::string& stored, const std::string& password);
+
+    Store& store_;
+    const MethodRegistry& registry_;
+    SessionTable& sessions_;
+    spdlog::logger& log_;
+    std::once_flag decoyOnce_;
+    std::string decoyHash_; // verified against when the operator is unknown: same cost
+};
+
+} // namespace appserver

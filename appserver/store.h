@@ -1,0 +1,131 @@
+#pragma once
+// The store: SOCI sessions on SQLite or PostgreSQL, one schema for both. What differs between
+// the two backends is data (Dialect), not branches through the code.
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/data_packet.h"
+#include "platform/data/exceptions.h"
+#include "platform/data/variant.h"
+
+namespace soci {
+class session;
+}
+
+namespace appserver {
+
+struct Dialect {
+    std::string_view name; // "sqlite" or "postgresql"
+    // Opening a transaction for a call that only reads, and for one that writes. SQLite takes
+    // its write lock up front so that two writers never deadlock upgrading a read lock.
+    std::string_view beginRead;
+    std::string_view beginWrite;
+    // Run on every new connection (SQLite: WAL, foreign keys, busy wait).
+    std::vector<std::string_view> connectionSetup;
+    // Native set-up of a new connection (SQLite registers NVL as a user function); may be null.
+    void (*nativeSetup)(soci::session&);
+    // Statements after the tables (PostgreSQL creates the NVL functions).
+    std::vector<std::string_view> schemaExtras;
+    // Counts the tables named :name (upper case) in the current database.
+    std::string_view tableExists;
+};
+
+const Dialect& SqliteDialect();
+const Dialect& PostgresDialect();
+
+// A database location: "sqlite:PATH", "postgresql://..." or "postgresql:<libpq key=value>".
+struct DbTarget {
+    const Dialect* dialect = nullptr;
+    std::string connect; // what the SOCI backend gets
+    std::string display; // for messages and logs, without any password
+};
+DbTarget ParseDb(const std::string& db); // raises Exception for an unknown form
+
+// One connection, set up for its dialect. Raises Exception naming the database on failure.
+std::unique_ptr<soci::session> OpenSession(const DbTarget& target);
+
+// A fixed set of connections; a thread leases one for a call and gives it back.
+class Store {
+public:
+    Store(const std::string& db, std::size_t connections);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    const Dialect& dialect() const { return *target_.dialect; }
+    const DbTarget& target() const { return target_; }
+
+    class Lease {
+    public:
+        Lease(Store& store, std::unique_ptr<soci::session> session)
+            : store_(&store), session_(std::move(session)) {}
+        Lease(Lease&&) = default;
+        Lease& operator=(Lease&&) = delete;
+        ~Lease();
+        soci::session& operator*() const { return *session_; }
+        soci::session* operator->() const { return session_.get(); }
+        // The connection may be broken (a rollback failed): it is reopened before reuse.
+        void MarkBroken() { broken_ = true; }
+
+    private:
+        Store* store_;
+        std::unique_ptr<soci::session> session_;
+        bool broken_ = false;
+    };
+    Lease Acquire(); // waits for a free connection
+
+private:
+    void Release(std::unique_ptr<soci::session> session, bool broken);
+
+    DbTarget target_;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<std::unique_ptr<soci::session>> idle_;
+};
+
+// Rolls back unless committed, so that every early return and exception leaves nothing
+// written.
+class Transaction {
+public:
+    enum class Kind { Read, Write };
+    Transaction(soci::session& session, const Dialect& dialect, Kind kind);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+    bool RollbackFailed() const { return rollbackFailed_; }
+
+private:
+    soci::session& session_;
+    bool open_ = true;
+    bool rollbackFailed_ = false;
+};
+
+// SQL with parameters bound in order of appearance; a placeholder never repeats.
+// Text, integer, double and date-time variants bind as such; null binds NULL; booleans bind
+// as 1/0. Arrays and packets are refused.
+void Exec(soci::session& session, std::string_view sql, const std::vector<Variant>& params);
+long long ExecCount(soci::session& session, std::string_view sql,
+                    const std::vector<Variant>& params); // rows affected
+
+// Runs a SELECT whose columns are, in order, the fields given, and reads each column as its
+// field's kind (numbers stored as text by SQLite expressions are parsed; texts over their size
+// raise). The packet carries the fields as given.
+DataPacket QueryPacket(soci::session& session, std::string_view sql,
+                       const std::vector<Variant>& params, std::vector<FieldDef> fields);
+
+// The first column of the first row, read as `kind`; null when there is no row.
+Variant QueryValue(soci::session& session, std::string_view sql, const std::vector<Variant>& params,
+                   FieldKind kind);
+
+// A failure of the store (connection, constraint, SQL) with the database's own message.
+class EStoreError : public Exception {
+    using Exception::Exception;
+};
+
+} // namespace appserver
