@@ -55,7 +55,7 @@ bool ValueFitsField(const Variant& value, const FieldDef& field, std::string& wh
     switch (field.kind) {
     case FieldKind::Text:
         if (t != VarType::Text) break;
-        if (field.size > 0 && Utf8Length(value.AsString()) > static_cast<std::size_t>(field.size)) {
+        if (field.size > 0 && Utf8Length(value.TextRef()) > static_cast<std::size_t>(field.size)) {
             why = "the text " + value.DebugString() + " is longer than the " +
                   std::to_string(field.size) + " characters of field " + field.name;
             return false;

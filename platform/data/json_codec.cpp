@@ -392,7 +392,7 @@ void WriteCells(JsonWriter& writer, const std::vector<Variant>& values,
             switch (field.kind) {
             case FieldKind::Text:
                 if (type == VarType::Text) {
-                    const std::string text = value.AsString();
+                    const std::string& text = value.TextRef();
                     const auto size = static_cast<std::size_t>(field.size);
                     if (text.size() > size && Utf8Length(text) > size)
                         break;
@@ -520,7 +520,7 @@ void WriteVariantValue(JsonWriter& writer, const Variant& value) {
         writer.Double(value.AsDouble());
         return;
     case VarType::Text:
-        writer.String(value.AsString());
+        writer.String(value.TextRef());
         return;
     case VarType::DateTime:
         writer.BeginObject();

@@ -136,6 +136,11 @@ std::string Variant::AsString() const {
     }
 }
 
+const std::string& Variant::TextRef() const {
+    if (Type() != VarType::Text) CannotConvert(*this, "a text");
+    return std::get<std::string>(value_);
+}
+
 TDateTime Variant::AsDateTime() const {
     switch (Type()) {
     case VarType::Null: return 0;

@@ -45,6 +45,8 @@ public:
     std::int64_t AsInteger() const;  // doubles round half to even
     double AsDouble() const;
     std::string AsString() const;  // numbers in their shortest form, dates "dd/mm/yyyy[ hh:nn:ss]"
+    // The stored text without a copy; raises unless the value is a text.
+    const std::string& TextRef() const;
     TDateTime AsDateTime() const;
     const VariantArray& AsArray() const;  // raises unless an array
     const DataPacket& AsPacket() const;   // raises unless a packet
