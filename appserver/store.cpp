@@ -305,7 +305,11 @@ DbTarget ParseDb(const std::string& db) {
     }
     if (db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0) {
         target.dialect = &postgresDialect;
-        target.connect = db;
+        // SOCI splits its connection text at blanks into key=value pairs and gives a part
+        // without "=" one, which would turn a bare URI's database name into "name=". A URI
+        // with a query part already has its "=" and reaches libpq whole.
+        target.connect =
+            db.find('?') == std::string::npos ? db + "?application_name=ate-appserver" : db;
         target.display = HidePassword(db);
         return target;
     }
