@@ -2,6 +2,7 @@
 // the screen's own query texts, parameters, fields, master source, errors, read-only access.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "host_query/suite_database.h"
@@ -90,14 +91,10 @@ TEST_P(QueryTest, BranchQueryWithEmptyOrGivenParameter) {
         q.Open();
         EXPECT_TRUE(q.Active()) << c.name;
         EXPECT_EQ(Rows(q, {"CDFILIAL", "nmfilial"}), c.rows) << c.name;
-        EXPECT_EQ(
-            q.RecordCount(),
-            static_cast<int>(std::string(c.rows).empty()
-                                 ? 0
-                                 : std::count(c.rows, c.rows + std::string(c.rows).size(), ';')))
-            << c.name;
+        const std::string rows = c.rows;
+        EXPECT_EQ(q.RecordCount(), std::count(rows.begin(), rows.end(), ';')) << c.name;
         q.First();
-        EXPECT_EQ(q.Eof(), std::string(c.rows).empty()) << c.name;
+        EXPECT_EQ(q.Eof(), rows.empty()) << c.name;
     }
 }
 
