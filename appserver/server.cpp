@@ -16,6 +16,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -143,9 +144,25 @@ private:
     }
 
     void OnWrite(bool keepAlive, beast::error_code ec, std::size_t) {
-        if (ec || !keepAlive)
+        if (ec)
             return Close();
-        Read();
+        if (keepAlive)
+            return Read();
+        // Closing with unread bytes would reset the connection and could lose the answer at
+        // the client: stop sending, then read what it still sends until it closes.
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Drain();
+    }
+
+    void Drain() {
+        stream_.expires_after(std::chrono::seconds(10));
+        stream_.async_read_some(asio::buffer(scratch_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (ec)
+                                        return self->Close();
+                                    self->Drain();
+                                });
     }
 
     void Close() {
@@ -161,6 +178,7 @@ private:
     Router& router_;
     std::size_t bodyLimit_;
     simdjson::dom::parser json_; // reused by every request of the connection
+    std::array<char, 16384> scratch_;
 };
 
 std::pair<std::string, unsigned short> SplitListen(const std::string& listen) {

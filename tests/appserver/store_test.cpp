@@ -1,0 +1,159 @@
+// The store on every backend: the transaction guard, NVL, date-times, bound parameters.
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include "appserver/schema.h"
+#include "appserver/store.h"
+#include "test_support.h"
+
+namespace testing_appserver {
+namespace {
+
+using appserver::Exec;
+using appserver::QueryValue;
+using appserver::Transaction;
+
+class StoreTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (std::string why = Unavailable(GetParam()); !why.empty())
+            GTEST_SKIP() << why;
+        database_ = std::make_unique<TestDatabase>(GetParam());
+        appserver::CreateDatabase(database_->Location());
+        target_ = appserver::ParseDb(database_->Location());
+        session_ = appserver::OpenSession(target_);
+    }
+
+    long long Branches() {
+        return QueryValue(*session_, "SELECT COUNT(*) FROM FILIAL", {}, FieldKind::Integer)
+            .AsInteger();
+    }
+    void AddBranch(const char* code) {
+        Exec(*session_, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (:c, :n)",
+             {code, std::string("Filial ") + code});
+    }
+
+    std::unique_ptr<TestDatabase> database_;
+    appserver::DbTarget target_;
+    std::unique_ptr<soci::session> session_;
+};
+
+TEST_P(StoreTest, AWriteThatFailsMidwayLeavesNothingWritten) {
+    const auto write = Transaction::Kind::Write;
+    try {
+        Transaction tx(*session_, *target_.dialect, write);
+        AddBranch("0001");
+        AddBranch("0002");
+        AddBranch("0001"); // the key again: the database refuses it
+        tx.Commit();
+        FAIL() << "the duplicate key went through";
+    } catch (const appserver::EStoreError& e) {
+        EXPECT_FALSE(std::string(e.what()).empty());
+    }
+    EXPECT_EQ(Branches(), 0);
+
+    { // an early return: the guard goes out of scope uncommitted
+        Transaction tx(*session_, *target_.dialect, write);
+        AddBranch("0003");
+    }
+    EXPECT_EQ(Branches(), 0);
+
+    {
+        Transaction tx(*session_, *target_.dialect, write);
+        AddBranch("0004");
+        tx.Commit();
+    }
+    EXPECT_EQ(Branches(), 1);
+    // The session is usable after all of it: no transaction was left open.
+    Transaction tx(*session_, *target_.dialect, Transaction::Kind::Read);
+    tx.Commit();
+}
+
+TEST_P(StoreTest, NvlTakesTheSecondValueForNullAndEmptyText) {
+    struct Case {
+        Variant first;
+        const char* expected;
+    };
+    const Case cases[] = {{Variant(), "x"}, {"", "x"}, {"y", "y"}, {" ", " "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first.DebugString());
+        EXPECT_EQ(QueryValue(*session_, "SELECT NVL(:a, 'x')", {c.first}, FieldKind::Text),
+                  Variant(c.expected));
+    }
+    EXPECT_EQ(QueryValue(*session_, "SELECT NVL(CAST(NULL AS DOUBLE PRECISION), 2.5)", {},
+                         FieldKind::Number),
+              Variant(2.5));
+
+    // The branch query of the screen, in its Oracle text.
+    AddBranch("0002");
+    AddBranch("0001");
+    const char* branches = "SELECT CDFILIAL,NMFILIAL FROM FILIAL WHERE CDFILIAL = "
+                           "NVL(:P_CDFILIAL, CDFILIAL) ORDER BY CDFILIAL ";
+    auto codes = [&](const Variant& p) {
+        std::string out;
+        for (const auto& row : appserver::QueryPacket(*session_, branches, {p},
+                                                      {{"CDFILIAL", FieldKind::Text, 4},
+                                                       {"NMFILIAL", FieldKind::Text, 30}})
+                                   .rows) {
+            out += row.values[0].AsString() + " ";
+        }
+        return out;
+    };
+    EXPECT_EQ(codes(""), "0001 0002 ");
+    EXPECT_EQ(codes(Variant()), "0001 0002 ");
+    EXPECT_EQ(codes("0002"), "0002 ");
+    EXPECT_EQ(codes("0009"), "");
+}
+
+TEST_P(StoreTest, DateTimesAndTextsRoundTripAndParametersAreNeverSql) {
+    AddBranch("0001");
+    TDateTime moment = EncodeDate(2026, 12, 18) + EncodeTime(23, 59, 58);
+    Exec(*session_, "UPDATE PARAMCOMIS SET DTBLOQDEL = :d", {Variant::FromDateTime(moment)});
+    Exec(*session_,
+         "INSERT INTO PARAMCOMIS (CDFILIAL, DTBLOQDEL, CDGRUPOPALTDEL) VALUES (:f, :d, :g)",
+         {"0001", Variant::FromDateTime(moment), "01"});
+    EXPECT_EQ(QueryValue(*session_, "SELECT DTBLOQDEL FROM PARAMCOMIS WHERE DTBLOQDEL = :d",
+                         {Variant::FromDateTime(moment)}, FieldKind::DateTime),
+              Variant::FromDateTime(moment));
+    EXPECT_EQ(QueryValue(*session_, "SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = :c", {"0001"},
+                         FieldKind::Text),
+              Variant("Filial 0001"));
+    // A value that would change the statement if it were spliced in is just a value.
+    EXPECT_TRUE(QueryValue(*session_, "SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = :c",
+                           {"0009' OR '1'='1"}, FieldKind::Text)
+                    .IsNull());
+    // A text longer than its field is refused, naming the column.
+    try {
+        appserver::QueryPacket(*session_, "SELECT NMFILIAL FROM FILIAL", {},
+                               {{"NMFILIAL", FieldKind::Text, 3}});
+        FAIL() << "an oversized text went through";
+    } catch (const appserver::EStoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("NMFILIAL"), std::string::npos) << e.what();
+    }
+}
+
+TEST_P(StoreTest, CreatingTheSchemaAgainChangesNothing) {
+    AddBranch("0001");
+    appserver::CreateDatabase(database_->Location());
+    EXPECT_TRUE(appserver::HasSchema(*session_, *target_.dialect));
+    EXPECT_EQ(Branches(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::ValuesIn(Backends()), BackendName);
+
+TEST(StoreLocation, UnknownFormsAreRefusedAndPasswordsHidden) {
+    EXPECT_THROW(appserver::ParseDb("mysql://x"), Exception);
+    EXPECT_THROW(appserver::ParseDb("sqlite:"), Exception);
+    auto pg = appserver::ParseDb("postgresql://ate:segredo@127.0.0.1:5432/ate");
+    EXPECT_EQ(pg.display, "postgresql://ate:***@127.0.0.1:5432/ate");
+    EXPECT_EQ(pg.dialect, &appserver::PostgresDialect());
+    try {
+        appserver::ParseDb("oracle://ate:segredo@host/x");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).find("segredo"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace
+} // namespace testing_appserver
