@@ -1,0 +1,107 @@
+#include "module/host/dialogs.h"
+
+#include "module/host/catalog.h"
+#include "module/host/scripted_dialogs.h"
+#include "platform/data/exceptions.h"
+
+namespace {
+// The dialog implementation of the process (the design's one dialog interface).
+std::unique_ptr<THostDialogs>& Current() {
+    static std::unique_ptr<THostDialogs> current = std::make_unique<TScriptedDialogs>();
+    return current;
+}
+
+std::string StandardCaption(const char* key, const char* fallback) {
+    if (!HasEmbeddedCatalog("MensagensPadroes"))
+        return fallback;
+    const std::string* text = EmbeddedCatalog("MensagensPadroes").Find(key);
+    return text ? *text : fallback;
+}
+
+void SplitTitle(const std::string& title, TListRequest& request) {
+    std::size_t bar = title.find('|');
+    request.heading = title.substr(0, bar);
+    request.emptyText = bar == std::string::npos ? std::string() : title.substr(bar + 1);
+}
+} // namespace
+
+const char* MsgDlgTypeName(TMsgDlgType type) {
+    switch (type) {
+    case TMsgDlgType::mtWarning:
+        return "warning";
+    case TMsgDlgType::mtError:
+        return "error";
+    case TMsgDlgType::mtInformation:
+        return "information";
+    case TMsgDlgType::mtConfirmation:
+        return "confirmation";
+    case TMsgDlgType::mtCustom:
+        return "custom";
+    }
+    return "custom";
+}
+
+THostDialogs& Dialogs() {
+    return *Current();
+}
+
+void SetDialogs(std::unique_ptr<THostDialogs> dialogs) {
+    Current() = dialogs ? std::move(dialogs) : std::make_unique<TScriptedDialogs>();
+}
+
+TDialogMessage StandardMessage(TMsgDlgType kind, const std::string& text, TMsgDlgButtons buttons,
+                               int helpContext) {
+    TDialogMessage message;
+    message.kind = kind;
+    message.text = text;
+    message.helpContext = helpContext;
+    if (buttons == 0)
+        buttons = mbOK;
+    struct Standard {
+        TMsgDlgButtons flag;
+        const char* key;
+        const char* fallback;
+        int answer;
+    } const standard[] = {{mbYes, "btnSim", "Sim", idYes},
+                          {mbNo, "btnNao", "Não", idNo},
+                          {mbOK, "btnOK", "OK", idOK},
+                          {mbCancel, "btnCancelar", "Cancelar", idCancel}};
+    for (const Standard& s : standard) {
+        if (!(buttons & s.flag))
+            continue;
+        message.captions.push_back(StandardCaption(s.key, s.fallback));
+        message.answers.push_back(s.answer);
+    }
+    return message;
+}
+
+void MensErro(const std::string& text, bool abort) {
+    Dialogs().Message(StandardMessage(TMsgDlgType::mtError, text, mbOK));
+    if (abort)
+        throw EAbort();
+}
+
+bool Pesquisar(TDataSource& source, const std::string& title, bool option1, bool option2) {
+    TListRequest request;
+    request.source = &source;
+    SplitTitle(title, request);
+    request.option1 = option1;
+    request.option2 = option2;
+    return Dialogs().PickRow(request);
+}
+
+bool PesquisaLista(TDataSource& source, const std::string& keyField, const std::string& title,
+                   std::string& chosen) {
+    TListRequest request;
+    request.source = &source;
+    SplitTitle(title, request);
+    request.multiple = true;
+    request.keyField = keyField;
+    std::vector<std::string> keys;
+    if (!Dialogs().PickRows(request, keys))
+        return false;
+    chosen.clear();
+    for (const std::string& key : keys)
+        chosen += (chosen.empty() ? "" : ",") + key;
+    return true;
+}
