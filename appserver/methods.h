@@ -12,13 +12,9 @@
 #include "platform/data/exceptions.h"
 #include "platform/data/variant.h"
 
-namespace soci {
-class session;
-}
-
 namespace appserver {
 
-struct Dialect;
+class Connection;
 
 // What an argument must be. Null is accepted for every scalar kind (an empty field of the
 // screen) and reads as "", 0 or no date.
@@ -39,8 +35,7 @@ class MethodError : public Exception {
 // What a method sees of its call. The arguments may be changed by the method: their final
 // values go back to the caller as "refs" (by-reference arguments).
 struct CallContext {
-    soci::session& sql;
-    const Dialect& dialect;
+    Connection& db;
     const std::string& operatorCode; // the session's operator; the one the call acts for
     const std::string& branch;       // the session's branch
     TDateTime now;                   // platform clock at the start of the call

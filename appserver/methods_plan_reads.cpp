@@ -1,8 +1,6 @@
 // Plan reads: the branch parameters, the airlines, flights and segments with a plan on a day,
 // and the three sets of a segment's plan (forecast, services, flight data). Each answers a
 // packet whose fields are those of the screen's data set, in its order, kinds and sizes.
-#include <soci/soci.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -89,10 +87,9 @@ std::vector<Variant> SegmentKey(const CallContext& call) {
 // --- GetParamComis(CDFILIAL) -------------------------------------------------------------------
 
 Variant GetParamComis(CallContext& call) {
-    return QueryPacket(call.sql,
-                       "SELECT DTHRULTGERA, QTHRDIFGMT, IDINTATEPCP, IDBLOQDELCOMPFA, DTBLOQDEL, "
-                       "CDGRUPOPALTDEL FROM PARAMCOMIS WHERE CDFILIAL = :f",
-                       {call.Text(0)}, paramComisFields);
+    return call.db.Query("SELECT DTHRULTGERA, QTHRDIFGMT, IDINTATEPCP, IDBLOQDELCOMPFA, DTBLOQDEL, "
+                         "CDGRUPOPALTDEL FROM PARAMCOMIS WHERE CDFILIAL = :f",
+                         {call.Text(0)}, paramComisFields);
 }
 
 // --- GetCompanhia(SGCIA or "T", CDFILIAL, date) ------------------------------------------------
@@ -106,11 +103,11 @@ Variant GetCompanhia(CallContext& call) {
         "WHERE F.CDFILIAL = :f AND EXISTS (SELECT 1 FROM PLANOVOO P WHERE P.CDFILIAL = "
         "F.CDFILIAL AND P.CDCIA = C.CDCIA AND P.DTHRPLAVOOPV = :d) ";
     if (sgcia == "T") {
-        return QueryPacket(call.sql, std::string(select) + "ORDER BY C.SGCIA",
-                           {call.Text(1), call.Day(2)}, companhiaFields);
+        return call.db.Query(std::string(select) + "ORDER BY C.SGCIA", {call.Text(1), call.Day(2)},
+                             companhiaFields);
     }
-    return QueryPacket(call.sql, std::string(select) + "AND C.SGCIA = :s ORDER BY C.SGCIA",
-                       {call.Text(1), call.Day(2), sgcia}, companhiaFields);
+    return call.db.Query(std::string(select) + "AND C.SGCIA = :s ORDER BY C.SGCIA",
+                         {call.Text(1), call.Day(2), sgcia}, companhiaFields);
 }
 
 // --- GetVoo(CDFILIAL, CDCIA, NRVOO or "todosvoos", date) ---------------------------------------
@@ -128,19 +125,19 @@ Variant GetVoo(CallContext& call) {
     bool all = nrvoo.size() == 9 && std::equal(nrvoo.begin(), nrvoo.end(), "todosvoos",
                                                [](char a, char b) { return std::tolower(a) == b; });
     if (all) {
-        return QueryPacket(call.sql, std::string(select) + "ORDER BY V.NRVOO",
-                           {call.Text(0), call.Text(1), call.Day(3)}, vooFields);
+        return call.db.Query(std::string(select) + "ORDER BY V.NRVOO",
+                             {call.Text(0), call.Text(1), call.Day(3)}, vooFields);
     }
-    return QueryPacket(call.sql, std::string(select) + "AND V.NRVOO = :n ORDER BY V.NRVOO",
-                       {call.Text(0), call.Text(1), call.Day(3), nrvoo}, vooFields);
+    return call.db.Query(std::string(select) + "AND V.NRVOO = :n ORDER BY V.NRVOO",
+                         {call.Text(0), call.Text(1), call.Day(3), nrvoo}, vooFields);
 }
 
 // --- GetVooTrecho(CDFILIAL, CDCIA, NRVOO, date) ------------------------------------------------
 // The flight's segments that have a plan on the day, in segment order, with the plan's state.
 
 Variant GetVooTrecho(CallContext& call) {
-    return QueryPacket(
-        call.sql,
+    return call.db.Query(
+
         "SELECT T.CDCIA, T.NRVOO, T.CDTRECHO, BO.SGBASE, BD.SGBASE, T.CDBASEORI, T.CDBASEDES, "
         "P.IDBREAKGERA, P.IDSITABASPV, P.HRPREVDECPV, T.IDABASATEN, T.CDFILIAL "
         "FROM VOOTRECHO T JOIN PLANOVOO P ON P.CDFILIAL = T.CDFILIAL AND P.CDCIA = T.CDCIA "
@@ -153,10 +150,10 @@ Variant GetVooTrecho(CallContext& call) {
 
 // --- The three sets of a segment's plan ---------------------------------------------------------
 
-DataPacket ReadPrevisaoPax(soci::session& sql, const std::vector<Variant>& key) {
+DataPacket ReadPrevisaoPax(Connection& db, const std::vector<Variant>& key) {
     // STSERVICO "Ca": the class has services and every one of them is cancelled.
-    return QueryPacket(
-        sql,
+    return db.Query(
+
         "SELECT C.SGCLASSE, X.CDCLASSE, X.QTTOTPAXAT, X.QTPAXSBY, X.CDCIA, X.NRVOO, X.CDTRECHO, "
         "X.DTHRPLAVOOPV, X.QTTOTPAXAN, X.CDUSRRESPPP, P.IDBREAKGERA, P.HRPREVDECPV, C.IDCLASSE, "
         "X.CDCICLO, CI.IDCICLO, CI.NRCORCICLO, X.CDFILIAL, "
@@ -176,11 +173,11 @@ DataPacket ReadPrevisaoPax(soci::session& sql, const std::vector<Variant>& key) 
         key, previsaoPaxFields);
 }
 
-DataPacket ReadServPlano(soci::session& sql, const std::vector<Variant>& key) {
+DataPacket ReadServPlano(Connection& db, const std::vector<Variant>& key) {
     // SERVICO: the tree code and the description, as the grid shows it; QTTOTPAX_STBY: the
     // class's passengers plus its stand-by.
-    return QueryPacket(
-        sql,
+    return db.Query(
+
         "SELECT S.CDCIA, S.NRVOO, S.CDTRECHO, S.DTHRPLAVOOPV, S.IDSITSERSP, S.CDSERVICO, "
         "SV.CDARVSERV, S.NRITEMPLANSP, SV.DSSERVICO, SV.SGUNIDADE, C.SGCLASSE, CI.IDCICLO, "
         "S.QTATUAPRODSP, S.TXOBSUSRSP, S.IDTIPSCBOSP, S.QTSESBYPRSP, S.QTSESOLICSP, "
@@ -203,9 +200,9 @@ DataPacket ReadServPlano(soci::session& sql, const std::vector<Variant>& key) {
         key, servPlanoFields);
 }
 
-DataPacket ReadPlanoVoo(soci::session& sql, const std::vector<Variant>& key) {
-    return QueryPacket(
-        sql,
+DataPacket ReadPlanoVoo(Connection& db, const std::vector<Variant>& key) {
+    return db.Query(
+
         "SELECT P.CDCIA, P.NRVOO, P.CDTRECHO, P.CDEQUIP, E.SGEQUIP, E.DSEQUIP, P.SGPREFIXO, "
         "P.CDPOSPISTAPV, P.HRPREVDECPV, P.HRPREVPOUPV, P.QTHRKDTCARPV, P.QTHRKDTDESPV, "
         "P.IDSITABASPV, P.DTHRABASTPV, P.DTHRPLAVOOPV, P.IDBREAKGERA, P.DTHRCANCPV, "
@@ -218,17 +215,17 @@ DataPacket ReadPlanoVoo(soci::session& sql, const std::vector<Variant>& key) {
 
 Variant GetDados(CallContext& call) {
     auto key = SegmentKey(call);
-    return VariantArray{ReadPrevisaoPax(call.sql, key), ReadPlanoVoo(call.sql, key)};
+    return VariantArray{ReadPrevisaoPax(call.db, key), ReadPlanoVoo(call.db, key)};
 }
 
 Variant GetServPlano(CallContext& call) {
-    return ReadServPlano(call.sql, SegmentKey(call));
+    return ReadServPlano(call.db, SegmentKey(call));
 }
 Variant GetPlanoVoo(CallContext& call) {
-    return ReadPlanoVoo(call.sql, SegmentKey(call));
+    return ReadPlanoVoo(call.db, SegmentKey(call));
 }
 Variant GetPrevisaoPax(CallContext& call) {
-    return ReadPrevisaoPax(call.sql, SegmentKey(call));
+    return ReadPrevisaoPax(call.db, SegmentKey(call));
 }
 
 } // namespace

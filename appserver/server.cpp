@@ -87,14 +87,14 @@ private:
     std::string rpcPath_;
 };
 
-class Connection : public std::enable_shared_from_this<Connection> {
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    Connection(tcp::socket socket, Router& router, std::size_t bodyLimit)
+    HttpConnection(tcp::socket socket, Router& router, std::size_t bodyLimit)
         : stream_(std::move(socket)), router_(router), bodyLimit_(bodyLimit) {}
 
     void Start() {
         asio::dispatch(stream_.get_executor(),
-                       beast::bind_front_handler(&Connection::Read, shared_from_this()));
+                       beast::bind_front_handler(&HttpConnection::Read, shared_from_this()));
     }
 
 private:
@@ -103,7 +103,7 @@ private:
         parser_->body_limit(bodyLimit_);
         stream_.expires_after(idleTimeout);
         http::async_read(stream_, buffer_, *parser_,
-                         beast::bind_front_handler(&Connection::OnRead, shared_from_this()));
+                         beast::bind_front_handler(&HttpConnection::OnRead, shared_from_this()));
     }
 
     void OnRead(beast::error_code ec, std::size_t) {
@@ -140,7 +140,7 @@ private:
         res_.prepare_payload();
         http::async_write(
             stream_, res_,
-            beast::bind_front_handler(&Connection::OnWrite, shared_from_this(), keepAlive));
+            beast::bind_front_handler(&HttpConnection::OnWrite, shared_from_this(), keepAlive));
     }
 
     void OnWrite(bool keepAlive, beast::error_code ec, std::size_t) {
@@ -227,7 +227,7 @@ struct AppServer::Impl {
                 } else {
                     beast::error_code ignored;
                     socket.set_option(tcp::no_delay(true), ignored);
-                    std::make_shared<Connection>(std::move(socket), *router, options.bodyLimit)
+                    std::make_shared<HttpConnection>(std::move(socket), *router, options.bodyLimit)
                         ->Start();
                 }
                 Accept();

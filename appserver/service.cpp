@@ -18,6 +18,7 @@ namespace {
 
 // Texts a person may read at the login dialog or the screen.
 constexpr const char* badCredentials = "Operador ou senha inválidos.";
+constexpr const char* storeFailure = "ORA-20001: Erro do banco de dados: ";
 constexpr const char* noSession = "Sessão inexistente ou expirada: entre novamente no sistema.";
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -83,12 +84,13 @@ HttpAnswer Service::Login(std::string_view body) {
     bool branchKnown = false;
     try {
         auto lease = store_.Acquire();
-        Transaction tx(*lease, store_.dialect(), Transaction::Kind::Read);
-        branchKnown = !QueryValue(*lease, "SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :f",
-                                  {branch}, FieldKind::Text)
+        Transaction tx(*lease, Transaction::Kind::Read);
+        branchKnown = !lease
+                           ->Value("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :f", {branch},
+                                   FieldKind::Text)
                            .IsNull();
-        stored = QueryValue(*lease, "SELECT CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = :o",
-                            {operatorCode}, FieldKind::Text);
+        stored = lease->Value("SELECT CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = :o",
+                              {operatorCode}, FieldKind::Text);
         tx.Commit();
     } catch (const std::exception& e) {
         log_.error("session {}: store failure: {}", operatorCode, e.what());
@@ -183,9 +185,9 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
     try {
         auto lease = store_.Acquire();
         try {
-            Transaction tx(*lease, store_.dialect(),
+            Transaction tx(*lease,
                            method->writes ? Transaction::Kind::Write : Transaction::Kind::Read);
-            CallContext call{*lease, store_.dialect(), who, session->branch, Now(), args};
+            CallContext call{*lease, who, session->branch, Now(), args};
             Variant result = method->fn(call);
             // The answer is written before the commit: a value that cannot be sent leaves
             // nothing written either.
@@ -206,7 +208,7 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
         } catch (...) {
             // The guard has rolled back; a connection that could not roll back is replaced.
             try {
-                *lease << "SELECT 1";
+                lease->Value("SELECT 1", {}, FieldKind::Integer);
             } catch (...) {
                 lease.MarkBroken();
             }
@@ -216,6 +218,12 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
         log_.info("rpc {} op={} {:.2f} ms refused: {}", method->name, who, MillisecondsSince(start),
                   e.what());
         return Error(200, e.what());
+    } catch (const EStoreError& e) {
+        // The screen shows a text with "ORA" unchanged, as a database error; any other text
+        // it would decode as a message key.
+        log_.warn("rpc {} op={} {:.2f} ms store failure: {}", method->name, who,
+                  MillisecondsSince(start), e.what());
+        return Error(200, std::string(storeFailure) + e.what());
     } catch (const Exception& e) {
         log_.warn("rpc {} op={} {:.2f} ms failed: {}", method->name, who, MillisecondsSince(start),
                   e.what());

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/data/datetime.h"
 
@@ -200,6 +201,42 @@ void Bind(soci::statement& st, std::deque<BoundValue>& storage,
     }
 }
 
+// Puts new values into the storage of a statement bound by Bind for the same types.
+void Assign(std::deque<BoundValue>& storage, const std::vector<Variant>& params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const Variant& v = params[i];
+        BoundValue& b = storage[i];
+        switch (v.Type()) {
+        case VarType::Bool:
+            b.integer = v.AsBool() ? 1 : 0;
+            break;
+        case VarType::Integer:
+            b.integer = v.AsInteger();
+            break;
+        case VarType::Double:
+            b.number = v.AsDouble();
+            break;
+        case VarType::Text:
+            b.text = v.AsString();
+            break;
+        case VarType::DateTime:
+            b.date = ToTm(v.AsDateTime());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The types of the parameters, one letter each: a statement is bound for these.
+std::string Signature(const std::vector<Variant>& params) {
+    std::string out;
+    out.reserve(params.size());
+    for (const Variant& v : params)
+        out += static_cast<char>('a' + static_cast<int>(v.Type()));
+    return out;
+}
+
 std::string ColumnText(const soci::row& row, std::size_t i) {
     switch (row.get_properties(i).get_data_type()) {
     case soci::dt_string:
@@ -280,6 +317,22 @@ std::string StoreMessage(const soci::soci_error& e) {
     return message.empty() ? e.what() : message;
 }
 
+// Fetches every row of an executed query into the packet.
+void ReadRows(soci::statement& st, const soci::row& row, DataPacket& packet) {
+    const std::size_t width = packet.fields.size();
+    while (st.fetch()) {
+        if (row.size() != width) {
+            throw EStoreError("The query gives " + std::to_string(row.size()) +
+                              " columns for a packet of " + std::to_string(width) + " fields");
+        }
+        PacketRow& out = packet.rows.emplace_back();
+        out.values.reserve(width);
+        for (std::size_t i = 0; i < width; ++i) {
+            out.values.push_back(ReadColumn(row, i, packet.fields[i]));
+        }
+    }
+}
+
 } // namespace
 
 const Dialect& SqliteDialect() {
@@ -327,6 +380,12 @@ std::unique_ptr<soci::session> OpenSession(const DbTarget& target) {
     std::unique_ptr<soci::session> session;
     try {
         if (target.dialect == &sqliteDialect) {
+            // SQLite's allocation statistics take one process-wide mutex on every malloc,
+            // which serialises all the connections; they are switched off before SQLite
+            // starts (a no-op when something in the process already started it).
+            static std::once_flag memstatusOff;
+            std::call_once(memstatusOff,
+                           [] { sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
             // SQLite creates the file but not its folder (data/ on a fresh checkout).
             std::string path = target.display.substr(7);
             auto parent = std::filesystem::path(path).parent_path();
@@ -348,50 +407,134 @@ std::unique_ptr<soci::session> OpenSession(const DbTarget& target) {
     return session;
 }
 
+struct Connection::Cached {
+    std::unique_ptr<soci::statement> statement;
+    std::deque<BoundValue> storage;
+    soci::row row;
+};
+
+Connection::Connection(std::unique_ptr<soci::session> session, const Dialect& dialect)
+    : session_(std::move(session)), dialect_(dialect) {}
+
+Connection::~Connection() {
+    cache_.clear(); // statements before their session
+}
+
+Connection::Cached& Connection::Prepare(const std::string& key, std::string_view sql,
+                                        const std::vector<Variant>& params, bool query) {
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+        Assign(it->second->storage, params);
+        return *it->second;
+    }
+    auto cached = std::make_unique<Cached>();
+    cached->statement = std::make_unique<soci::statement>(*session_);
+    Bind(*cached->statement, cached->storage, params);
+    cached->statement->alloc();
+    cached->statement->prepare(std::string(sql));
+    cached->statement->define_and_bind();
+    if (query)
+        cached->statement->exchange_for_rowset(soci::into(cached->row));
+    return *cache_.emplace(key, std::move(cached)).first->second;
+}
+
+DataPacket Connection::Query(std::string_view sql, const std::vector<Variant>& params,
+                             const std::vector<FieldDef>& fields) {
+    std::string key = std::string(sql) + '\x1f' + Signature(params) + 'q';
+    DataPacket packet;
+    packet.fields = fields;
+    try {
+        Cached& c = Prepare(key, sql, params, true);
+        c.statement->execute(false);
+        ReadRows(*c.statement, c.row, packet);
+    } catch (const soci::soci_error& e) {
+        cache_.erase(key);
+        throw EStoreError(StoreMessage(e));
+    } catch (...) {
+        cache_.erase(key);
+        throw;
+    }
+    return packet;
+}
+
+Variant Connection::Value(std::string_view sql, const std::vector<Variant>& params,
+                          FieldKind kind) {
+    DataPacket packet = Query(sql, params, {{"VALUE", kind, 0}});
+    if (packet.rows.empty())
+        return {};
+    return packet.rows.front().values.front();
+}
+
+long long Connection::Exec(std::string_view sql, const std::vector<Variant>& params) {
+    std::string key = std::string(sql) + '\x1f' + Signature(params) + 'x';
+    try {
+        Cached& c = Prepare(key, sql, params, false);
+        c.statement->execute(true);
+        return c.statement->get_affected_rows();
+    } catch (const soci::soci_error& e) {
+        cache_.erase(key);
+        throw EStoreError(StoreMessage(e));
+    } catch (...) {
+        cache_.erase(key);
+        throw;
+    }
+}
+
 Store::Store(const std::string& db, std::size_t connections) : target_(ParseDb(db)) {
     if (connections == 0)
         connections = 1;
-    for (std::size_t i = 0; i < connections; ++i)
-        idle_.push_back(OpenSession(target_));
+    for (std::size_t i = 0; i < connections; ++i) {
+        idle_.push_back(std::make_unique<Connection>(OpenSession(target_), *target_.dialect));
+    }
 }
 
 Store::~Store() = default;
 
 Store::Lease::~Lease() {
-    if (store_ && session_)
-        store_->Release(std::move(session_), broken_);
+    if (store_ && connection_)
+        store_->Release(std::move(connection_), broken_);
 }
 
 Store::Lease Store::Acquire() {
     std::unique_lock lock(mutex_);
     available_.wait(lock, [&] { return !idle_.empty(); });
-    auto session = std::move(idle_.back());
+    auto connection = std::move(idle_.back());
     idle_.pop_back();
-    return Lease(*this, std::move(session));
+    return Lease(*this, std::move(connection));
 }
 
-void Store::Release(std::unique_ptr<soci::session> session, bool broken) {
+void Store::Release(std::unique_ptr<Connection> connection, bool broken) {
     if (broken) {
         try {
-            session = OpenSession(target_);
+            connection = std::make_unique<Connection>(OpenSession(target_), *target_.dialect);
         } catch (const std::exception&) {
             // Keep the old one: the next call reports the database's own error.
         }
     }
     {
         std::lock_guard lock(mutex_);
-        idle_.push_back(std::move(session));
+        idle_.push_back(std::move(connection));
     }
     available_.notify_one();
 }
 
+Transaction::Transaction(Connection& connection, Kind kind) : connection_(&connection) {
+    const Dialect& d = connection.dialect();
+    Run(kind == Kind::Write ? d.beginWrite : d.beginRead);
+    open_ = true;
+}
+
 Transaction::Transaction(soci::session& session, const Dialect& dialect, Kind kind)
-    : session_(session) {
-    try {
-        session_ << std::string(kind == Kind::Write ? dialect.beginWrite : dialect.beginRead);
-    } catch (const soci::soci_error& e) {
-        open_ = false;
-        throw EStoreError("Cannot start a transaction: " + StoreMessage(e));
+    : session_(&session) {
+    Run(kind == Kind::Write ? dialect.beginWrite : dialect.beginRead);
+    open_ = true;
+}
+
+void Transaction::Run(std::string_view sql) {
+    if (connection_) {
+        connection_->Exec(sql, {});
+    } else {
+        Exec(*session_, sql, {});
     }
 }
 
@@ -399,7 +542,7 @@ Transaction::~Transaction() {
     if (!open_)
         return;
     try {
-        session_ << "ROLLBACK";
+        Run("ROLLBACK");
     } catch (...) {
         rollbackFailed_ = true;
     }
@@ -407,10 +550,10 @@ Transaction::~Transaction() {
 
 void Transaction::Commit() {
     try {
-        session_ << "COMMIT";
+        Run("COMMIT");
         open_ = false;
-    } catch (const soci::soci_error& e) {
-        throw EStoreError("The transaction could not be committed: " + StoreMessage(e));
+    } catch (const EStoreError& e) {
+        throw EStoreError("The transaction could not be committed: " + e.Message());
     }
 }
 
@@ -448,18 +591,7 @@ DataPacket QueryPacket(soci::session& session, std::string_view sql,
         st.define_and_bind();
         st.exchange_for_rowset(soci::into(row));
         st.execute(false);
-        const std::size_t width = packet.fields.size();
-        while (st.fetch()) {
-            if (row.size() != width) {
-                throw EStoreError("The query gives " + std::to_string(row.size()) +
-                                  " columns for a packet of " + std::to_string(width) + " fields");
-            }
-            PacketRow& out = packet.rows.emplace_back();
-            out.values.reserve(width);
-            for (std::size_t i = 0; i < width; ++i) {
-                out.values.push_back(ReadColumn(row, i, packet.fields[i]));
-            }
-        }
+        ReadRows(st, row, packet);
     } catch (const soci::soci_error& e) {
         throw EStoreError(StoreMessage(e));
     }

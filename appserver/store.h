@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data/data_packet.h"
@@ -49,6 +50,35 @@ DbTarget ParseDb(const std::string& db); // raises Exception for an unknown form
 // One connection, set up for its dialect. Raises Exception naming the database on failure.
 std::unique_ptr<soci::session> OpenSession(const DbTarget& target);
 
+// One store connection with the statements it has prepared: a method's fixed SQL is parsed
+// once per connection and then only re-executed with new values (for each combination of
+// parameter types it meets). Statements that failed are dropped and prepared again.
+class Connection {
+public:
+    Connection(std::unique_ptr<soci::session> session, const Dialect& dialect);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    soci::session& Session() { return *session_; }
+    const Dialect& dialect() const { return dialect_; }
+
+    // As the free functions below, through the connection's prepared statements.
+    DataPacket Query(std::string_view sql, const std::vector<Variant>& params,
+                     const std::vector<FieldDef>& fields);
+    Variant Value(std::string_view sql, const std::vector<Variant>& params, FieldKind kind);
+    long long Exec(std::string_view sql, const std::vector<Variant>& params);
+
+private:
+    struct Cached;
+    Cached& Prepare(const std::string& key, std::string_view sql,
+                    const std::vector<Variant>& params, bool query);
+
+    std::unique_ptr<soci::session> session_;
+    const Dialect& dialect_;
+    std::unordered_map<std::string, std::unique_ptr<Cached>> cache_; // by SQL and types
+};
+
 // A fixed set of connections; a thread leases one for a call and gives it back.
 class Store {
 public:
@@ -62,30 +92,30 @@ public:
 
     class Lease {
     public:
-        Lease(Store& store, std::unique_ptr<soci::session> session)
-            : store_(&store), session_(std::move(session)) {}
+        Lease(Store& store, std::unique_ptr<Connection> connection)
+            : store_(&store), connection_(std::move(connection)) {}
         Lease(Lease&&) = default;
         Lease& operator=(Lease&&) = delete;
         ~Lease();
-        soci::session& operator*() const { return *session_; }
-        soci::session* operator->() const { return session_.get(); }
+        Connection& operator*() const { return *connection_; }
+        Connection* operator->() const { return connection_.get(); }
         // The connection may be broken (a rollback failed): it is reopened before reuse.
         void MarkBroken() { broken_ = true; }
 
     private:
         Store* store_;
-        std::unique_ptr<soci::session> session_;
+        std::unique_ptr<Connection> connection_;
         bool broken_ = false;
     };
     Lease Acquire(); // waits for a free connection
 
 private:
-    void Release(std::unique_ptr<soci::session> session, bool broken);
+    void Release(std::unique_ptr<Connection> connection, bool broken);
 
     DbTarget target_;
     std::mutex mutex_;
     std::condition_variable available_;
-    std::vector<std::unique_ptr<soci::session>> idle_;
+    std::vector<std::unique_ptr<Connection>> idle_;
 };
 
 // Rolls back unless committed, so that every early return and exception leaves nothing
@@ -93,6 +123,7 @@ private:
 class Transaction {
 public:
     enum class Kind { Read, Write };
+    Transaction(Connection& connection, Kind kind);
     Transaction(soci::session& session, const Dialect& dialect, Kind kind);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -101,8 +132,10 @@ public:
     bool RollbackFailed() const { return rollbackFailed_; }
 
 private:
-    soci::session& session_;
-    bool open_ = true;
+    void Run(std::string_view sql);
+    Connection* connection_ = nullptr;
+    soci::session* session_ = nullptr;
+    bool open_ = false;
     bool rollbackFailed_ = false;
 };
 

@@ -136,3 +136,22 @@ INSTANTIATE_TEST_SUITE_P(Backends, BadRequestsTest, ::testing::ValuesIn(Backends
 
 } // namespace
 } // namespace testing_appserver
+
+namespace testing_appserver {
+namespace {
+
+TEST_P(BadRequestsTest, AStoreFailureIsADatabaseErrorAndOtherCallsGoOn) {
+    TestClient client(Port());
+    appserver::ExecSql(Db(), "DROP TABLE PARAMCOMIS");
+    RpcAnswer failed = client.Rpc(token_, "GetParamComis", {"0001"});
+    EXPECT_EQ(failed.status, 200u);
+    EXPECT_FALSE(failed.ok);
+    // The screen shows a text with "ORA" unchanged instead of decoding it as a message key.
+    EXPECT_EQ(failed.error.rfind("ORA-20001: Erro do banco de dados: ", 0), 0u) << failed.error;
+    EXPECT_NE(log_.Text().find("GetParamComis op=ANA"), std::string::npos);
+    RpcAnswer other = client.Rpc(token_, "GetVoo", {"0001", "0002", "3150", Day()});
+    EXPECT_TRUE(other.ok) << other.error;
+}
+
+} // namespace
+} // namespace testing_appserver
