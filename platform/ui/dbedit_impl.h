@@ -25,7 +25,8 @@ template <class Base> void TDBEditOf<Base>::Refresh() {
     TField* field = link_.Field();
     refreshing_ = true;
     try {
-        if (field && this->Mask() != field->EditMask())
+        // The field's mask, when it has one (a date edit keeps its own otherwise).
+        if (field && !field->EditMask().empty() && this->Mask() != field->EditMask())
             this->SetMask(field->EditMask());
         // A text field limits what can be typed to its size.
         if (field && field->Kind() == FieldKind::Text && field->Size() > 0 &&
