@@ -64,7 +64,7 @@ bool TApplication::RunUserAction(const std::function<void()>& action) {
             }
         }
     }
-    if (depth_ == 0)
+    if (depth_ == 0 && !Screen->InModalLoop())
         FreeReleasedForms();
     return ok;
 }
@@ -89,15 +89,15 @@ void TApplication::ShowException(const std::string& message) {
 
 void TApplication::ProcessMessages() {
     widgetSet_->ProcessMessages();
-    if (depth_ == 0)
+    if (depth_ == 0 && !Screen->InModalLoop())
         FreeReleasedForms();
 }
 
 void TApplication::ReleaseForm(TForm* form) {
+    // Never at once: the caller may still be inside the form (its close step, ShowModal, the
+    // code right after ShowModal).
     if (std::find(released_.begin(), released_.end(), form) == released_.end())
         released_.push_back(form);
-    if (depth_ == 0 && !Screen->ModalForm())
-        FreeReleasedForms();
 }
 
 void TApplication::FreeReleasedForms() {

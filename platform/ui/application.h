@@ -41,7 +41,8 @@ public:
     // when no user action is running.
     void ProcessMessages();
 
-    // Forms released while an action runs are destroyed when the outermost action ends.
+    // Released forms are destroyed when the outermost user action ends outside any modal
+    // loop, or by ProcessMessages there, or by FreeReleasedForms.
     void ReleaseForm(TForm* form);
     void FreeReleasedForms();
     void FormGone(TForm* form);
@@ -76,6 +77,8 @@ public:
     void RemoveForm(TForm* form);
     // The innermost form shown modally and not yet closed, nullptr when none.
     TForm* ModalForm() const;
+    // Some ShowModal is still running (its form may be closed already).
+    bool InModalLoop() const { return !modal_.empty(); }
     void BeginModal(TForm* form) { modal_.push_back(form); }
     void EndModal(TForm* form);
 

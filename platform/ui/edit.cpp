@@ -178,12 +178,20 @@ void TCustomEdit::InsertChar(char32_t c) {
         ReplaceSelection(std::u32string(1, ApplyCase(c)));
         return;
     }
-    std::size_t from = selLength_ > 0 ? selStart_ : selStart_;
-    std::size_t pos = mask_.NextSlot(from);
-    char32_t accepted = pos < mask_.Length() ? mask_.Accept(pos, ApplyCase(c)) : 0;
+    auto slotFor = [&](char32_t& accepted) {
+        std::size_t pos = mask_.NextSlot(selStart_);
+        accepted = pos < mask_.Length() ? mask_.Accept(pos, ApplyCase(c)) : 0;
+        return pos;
+    };
+    char32_t accepted = 0;
+    slotFor(accepted);
     if (accepted == 0)
         return; // refused by the mask
     if (!BeginUserEdit())
+        return;
+    // Starting the edit may have shown the field again: place the character afresh.
+    std::size_t pos = slotFor(accepted);
+    if (accepted == 0)
         return;
     modified_ = true;
     std::u32string chars = chars_;
