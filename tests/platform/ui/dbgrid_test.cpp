@@ -203,3 +203,24 @@ TEST_F(GridTest, WithoutColumnsTheVisibleFieldsAreShown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, KeyDownHandlersSeeTheModifiersHeld) {
+    std::string seen;
+    grid->OnKeyDown = [&](TComponent*, int& key, TShiftState shift) {
+        seen += KeyToText(key, shift) + ";";
+        if (key == 'E' && shift == ssCtrl)
+            key = 0; // a shortcut the screen uses up
+    };
+    grid->OnKeyPress = [&](TComponent*, char32_t& key) {
+        seen += "press:" + std::to_string(static_cast<int>(key)) + ";";
+    };
+    grid->UserKey('E', ssCtrl);
+    grid->UserKey('E', ssCtrl | ssShift);
+    grid->UserKey('S', ssAlt);
+    EXPECT_EQ(seen, "Ctrl+E;Ctrl+Shift+E;press:5;Alt+S;");
+    EXPECT_EQ(cds->State(), TDataSetState::dsBrowse); // control characters type nothing
+}
+
+} // namespace
