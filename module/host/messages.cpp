@@ -29,10 +29,7 @@ bool TMessages::Has(const std::string& key) const {
 std::string TMessages::Msg(const std::string& key) const {
     const TCatalog& catalog = Source();
     const std::string* text = catalog.Find(key);
-    if (!text)
-        throw Exception("The catalog '" + (hasOwn_ ? Name() : catalogName_) + "' has no message '" +
-                        key + "'");
-    return *text;
+    return text ? *text : std::string();
 }
 
 std::string TMessages::MsgFmt(const std::string& key,

@@ -19,8 +19,8 @@ public:
     void LoadFromText(const std::string& text);
 
     bool Has(const std::string& key) const;
-    // The whole text after the key's bar; raises Exception naming the key when the catalog
-    // has none (a missing text is a fault of the screen, not something to show blank).
+    // The whole text after the key's bar; an empty text when the catalog has no such key
+    // (server errors may name keys the screen does not hold: they show as an empty message).
     std::string Msg(const std::string& key) const;
     std::string MsgFmt(const std::string& key, const std::vector<std::string>& values) const;
 

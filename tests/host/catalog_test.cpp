@@ -59,7 +59,8 @@ TEST(Messages, MsgReadsTheComponentsCatalogAndFormatsPlaceholders) {
     msg.LoadFromText(kTestCatalog);
     EXPECT_EQ(msg.Msg("Cia"), "Companhia(s)|Não há companhia cadastrada.");
     EXPECT_EQ(msg.MsgFmt("Com_N_Exit", {"XYZ"}), "Companhia 'XYZ' não existente.");
-    EXPECT_THROW(msg.Msg("inexistente"), Exception);
+    EXPECT_EQ(msg.Msg("inexistente"), "");
+    EXPECT_FALSE(msg.Has("inexistente"));
     EXPECT_EQ(FormatMsg("de '%s' em '%s' (100%%)", {"Ate015", "/rel"}),
               "de 'Ate015' em '/rel' (100%)");
     TMessages standard(nullptr, "msgMensagensPadroes");
