@@ -27,7 +27,9 @@ void SqliteNvl(sqlite_api::sqlite3_context* context, int, sqlite_api::sqlite3_va
     sqlite3_result_value(context, empty ? args[1] : first);
 }
 
-void SqliteNativeSetup(soci::session& session) {
+// The backend's typeinfo is not exported by the SOCI library, which the sanitizer's
+// dynamic-type check would need for this downcast.
+__attribute__((no_sanitize("vptr"))) void SqliteNativeSetup(soci::session& session) {
     using namespace sqlite_api;
     auto* backend = static_cast<soci::sqlite3_session_backend*>(session.get_backend());
     int rc =
