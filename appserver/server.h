@@ -3,13 +3,13 @@
 // and benchmarks start one in-process on an ephemeral loopback port:
 //
 //   appserver::ServerOptions options;
-//   options.db = "sqlite:" + path;          // or "postgresql://user:pw@127.0.0.1:5432/db"
-//   appserver::CreateDatabase(options.db);  // schema (idempotent)
-//   appserver::AddOperator(options.db, "ANA", "Ana Lima", password,
-//   appserver::PasswordCost::Minimal); appserver::AppServer server(options); server.Start(); //
-//   raises when the store or the port cannot be opened
-//   ... http://127.0.0.1:<server.Port()>/session, /rpc/Ate01500.rdmAlteraPlanoVoo, /health
-//   server.Stop();                          // also done by the destructor
+//   options.db = "sqlite:" + path;  // or "postgresql://user:pw@127.0.0.1:5432/db"
+//   appserver::CreateDatabase(options.db);
+//   appserver::AddOperator(options.db, "ANA", "Ana Lima", pw, appserver::PasswordCost::Minimal);
+//   appserver::AppServer server(options);
+//   server.Start();  // raises when the store or the port cannot be opened
+//   // http://127.0.0.1:<server.Port()>/session, /rpc/Ate01500.rdmAlteraPlanoVoo, /health
+//   server.Stop();   // also done by the destructor
 #include <cstddef>
 #include <memory>
 #include <string>
