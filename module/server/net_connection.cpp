@@ -77,7 +77,11 @@ struct TNetConnection::Link {
 };
 
 TNetConnection::TNetConnection(TComponent* owner, std::string name)
-    : TComponent(owner, std::move(name)), link_(std::make_unique<Link>()) {}
+    : TComponent(owner, std::move(name)), link_(std::make_unique<Link>()) {
+    // Beast reads what the buffer has room for, at least 512 bytes: with room for a packet
+    // of a few hundred rows an answer comes in a few reads instead of hundreds.
+    link_->buffer.reserve(256 * 1024);
+}
 
 TNetConnection::~TNetConnection() = default;
 

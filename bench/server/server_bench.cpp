@@ -1,0 +1,661 @@
+// GetServPlano of a plan with 200 services, over HTTP against an in-process ate-appserver, beside
+// the two floors it stands on, measured in the same run:
+//   - the bare SOCI query of the same 200 rows (and the query turned into a packet and written
+//     as JSON, one thread and all cores);
+//   - nginx serving a static file of the very bytes the server answers (the transport's floor).
+// Each load is a closed loop of keep-alive connections (1 and 64); each answer is checked.
+//
+//   bench_server [--seconds S] [--warmup S] [--driver-threads N] [--only server1|server64]
+//                [--server-threads N] [--sqlite-memstatus on|off]
+//                [--rounds N]
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include <soci/soci.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+#include <sqlite3.h>
+
+#include "appserver/server.h"
+#include "appserver/store.h"
+#include "bench/server/load_driver.h"
+#include "module/server/net_connection.h"
+#include "platform/data/json_codec.h"
+
+extern char** environ;
+
+namespace {
+
+using load::Clock;
+namespace fs = std::filesystem;
+
+struct Options {
+    double seconds = 5;
+    double warmup = 1;
+    int driverThreads = 4;
+    int serverThreads = 0;           // 0: one per core, as the server runs by default
+    bool sqliteMemstatusOff = false; // diagnosis: SQLite without its global allocation counter
+    int rounds = 3;
+    std::string only; // "server1" or "server64": that load alone (for a profiler)
+};
+
+std::string RandomHex(int n) {
+    std::random_device random;
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += "0123456789abcdef"[random() % 16];
+    return s;
+}
+
+const TDateTime PlanDay = EncodeDate(2026, 12, 18);
+
+// A day's plan of one segment: 3 classes and 200 service items drawn from a catalog of 50.
+void LoadFixture(const std::string& db) {
+    appserver::DbTarget target = appserver::ParseDb(db);
+    auto session = appserver::OpenSession(target);
+    soci::session& s = *session;
+    appserver::Transaction tx(s, *target.dialect, appserver::Transaction::Kind::Write);
+    auto exec = [&](const char* sql, const std::vector<Variant>& p = {}) {
+        appserver::Exec(s, sql, p);
+    };
+    exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL, CDBASE) VALUES ('0001', 'Recife', 'SBRF')");
+    exec("INSERT INTO BASE (CDBASE, SGBASE, NMBASE) VALUES ('SBRF', 'REC', 'Recife - Guararapes')");
+    exec("INSERT INTO BASE (CDBASE, SGBASE, NMBASE) VALUES ('SBGR', 'GRU', 'São Paulo - "
+         "Guarulhos')");
+    exec("INSERT INTO COMPANHIA (CDCIA, SGCIA, NMCIA, NRHRLIMPREV) VALUES ('0003', 'G3', "
+         "'Gol Linhas Aéreas', '0200')");
+    exec("INSERT INTO CIAFILI (CDFILIAL, CDCIA) VALUES ('0001', '0003')");
+    exec("INSERT INTO EQUIPAMENTO (CDEQUIP, SGEQUIP, DSEQUIP) VALUES ('0738', 'B738', 'Boeing "
+         "737-800')");
+    exec("INSERT INTO SETOR (CDSETOR, NMSETOR) VALUES ('0010', 'Cozinha quente')");
+    exec("INSERT INTO CICLO (CDCICLO, IDCICLO, NRCORCICLO) VALUES ('0001', 'VERAO26', "
+         "'16711680')");
+    const char* classes[][4] = {
+        {"01", "Y", "Econômica", "1"}, {"02", "W", "Premium", "1"}, {"03", "C", "Executiva", "1"}};
+    for (auto& c : classes)
+        exec("INSERT INTO CLASSECIA (CDCIA, CDCLASSE, SGCLASSE, DSCLASSECIA, IDCLASSE) VALUES "
+             "('0003', :c, :s, :d, :i)",
+             {c[0], c[1], c[2], c[3]});
+    exec("INSERT INTO VOO (CDFILIAL, CDCIA, NRVOO, CDBASEORI, CDBASEDES, CDEQUIP, SGPREFIXO) "
+         "VALUES ('0001', '0003', '1571', 'SBRF', 'SBGR', '0738', 'PR-GUK')");
+    exec("INSERT INTO VOOTRECHO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, CDBASEORI, CDBASEDES, "
+         "HRDECOLVOO, HRPOUSOVOO, IDTIPAJUSFAT, IDABASATEN) VALUES ('0001', '0003', '1571', "
+         "'01', 'SBRF', 'SBGR', '0630', '0945', '1', '3')");
+    const Variant day = Variant::FromDateTime(PlanDay);
+    exec("INSERT INTO PLANOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDEQUIP, "
+         "SGPREFIXO, HRPREVDECPV, HRPREVPOUPV, IDSITABASPV, IDBREAKGERA) VALUES ('0001', "
+         "'0003', '1571', '01', :d, '0738', 'PR-GUK', '0630', '0945', '1', '1')",
+         {day});
+    const double pax[] = {162, 24, 12};
+    for (int i = 0; i < 3; ++i)
+        exec("INSERT INTO PREVISAOPAX (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDCLASSE, "
+             "QTTOTPAXAT, QTPAXSBY, QTTOTPAXAN, CDCICLO, CDUSRRESPPP) VALUES ('0001', '0003', "
+             "'1571', '01', :d, :c, :p, 4, :a, '0001', 'ANA')",
+             {day, classes[i][0], pax[i], pax[i] - 6});
+
+    const char* kinds[] = {"Refeição quente", "Lanche frio",     "Café da manhã", "Sobremesa",
+                           "Bebida",          "Kit higiene",     "Salada",        "Pão de queijo",
+                           "Sanduíche",       "Fruta da estação"};
+    for (int k = 0; k < 50; ++k) {
+        char code[16], tree[24], desc[64];
+        std::snprintf(code, sizeof code, "%05d", 1000 + k);
+        std::snprintf(tree, sizeof tree, "%02d.%03d.%02d", 1 + k % 9, 100 + k, k % 7);
+        std::snprintf(desc, sizeof desc, "%s nº %d", kinds[k % 10], k + 1);
+        exec("INSERT INTO SERVICO (CDSERVICO, CDARVSERV, DSSERVICO, SGUNIDADE, IDTIPMANUAL, "
+             "IDSERVESP, VRPESOSE, CDSETOR) VALUES (:c, :t, :d, :u, '1', :e, :w, '0010')",
+             {code, tree, desc, k % 3 ? "UN" : "PORÇÃO", k % 11 ? "1" : "2", 0.25 + k * 0.01});
+    }
+    for (int item = 1; item <= 200; ++item) {
+        const int k = (item * 7) % 50;
+        char code[16];
+        std::snprintf(code, sizeof code, "%05d", 1000 + k);
+        const int cls = item % 3;
+        const std::string prop = std::to_string(1 + item % 5);
+        const Variant obs = item % 4 ? Variant()
+                                     : Variant("Entregar na porta 2; conferir "
+                                               "lacre e temperatura na saída.");
+        exec("INSERT INTO SERVPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
+             "NRITEMPLANSP, CDCLASSE, CDCICLO, CDSERVICO, IDSITSERSP, QTATUAPRODSP, TXOBSUSRSP, "
+             "IDTIPSCBOSP, QTSESBYPRSP, QTSESOLICSP, QTSERFATSP, QTCORTSERVSP, QTSERVFIXSP, "
+             "VRLOADSESP, NRPROPAXSP, VRPESOSESP, CDAGRDECO, CDAGRDEDE, VRPRUDOLSESP, "
+             "VRPRURESESP, IDSEREXTSP, IDSTKDTSP, QTSESBYUTSP, DTHRINCSESP, CDUSRRESPSP, "
+             "QTANTAPRODSP, VRPRUSBYSP, IDTPPRECO, QTREALPROD, IDTIPMANUALSP, IDTPMANUTSP) "
+             "VALUES ('0001', '0003', '1571', '01', :d, :i, :c, '0001', :s, '1', :q, :o, :p, "
+             "4, :q2, 0, 0, 0, 90, 1, 0.35, 'A1', 'B2', 2.15, 11.9, 'N', 'N', 0, :inc, 'ANA', "
+             ":q3, 5.5, '1', :q4, '1', 'MA')",
+             {day, item, classes[cls][0], code, pax[cls] + item % 3, obs, prop, pax[cls],
+              Variant::FromDateTime(PlanDay - 1 + EncodeTime(14, item % 60, item % 50)),
+              pax[cls] - 2, pax[cls] - 1});
+    }
+    tx.Commit();
+}
+
+// The SELECT of the server's GetServPlano read, to time the query alone.
+const char* const ServPlanoSql =
+    "SELECT S.CDCIA, S.NRVOO, S.CDTRECHO, S.DTHRPLAVOOPV, S.IDSITSERSP, S.CDSERVICO, "
+    "SV.CDARVSERV, S.NRITEMPLANSP, SV.DSSERVICO, SV.SGUNIDADE, C.SGCLASSE, CI.IDCICLO, "
+    "S.QTATUAPRODSP, S.TXOBSUSRSP, S.IDTIPSCBOSP, S.QTSESBYPRSP, S.QTSESOLICSP, "
+    "S.QTSERFATSP, S.QTCORTSERVSP, S.QTSERVFIXSP, S.VRLOADSESP, S.NRPROPAXSP, "
+    "S.DTHRCANCSESP, S.CDCLASSE, X.QTTOTPAXAT, X.QTPAXSBY, S.VRPESOSESP, S.CDAGRDECO, "
+    "S.CDAGRDEDE, S.VRPRUDOLSESP, S.VRPRURESESP, S.NRDELIVERY, S.IDSEREXTSP, S.IDSTKDTSP, "
+    "S.QTSESBYUTSP, S.DTHRFEPRODSP, S.DTHRINCSESP, S.NRLANCTONF, S.CDFILIAL, "
+    "S.CDUSRRESPSP, S.QTANTAPRODSP, SUBSTR(SV.CDARVSERV || ' - ' || SV.DSSERVICO, 1, 67), "
+    "S.VRPRUSBYSP, S.IDTPPRECO, SV.IDSERVESP, S.QTREALPROD, S.IDTIPMANUALSP, "
+    "S.IDTPMANUTSP, COALESCE(X.QTTOTPAXAT, 0) + COALESCE(X.QTPAXSBY, 0), S.CDCICLO, "
+    "S.NMPAXESPSP "
+    "FROM SERVPLANO S JOIN SERVICO SV ON SV.CDSERVICO = S.CDSERVICO "
+    "LEFT JOIN CLASSECIA C ON C.CDCIA = S.CDCIA AND C.CDCLASSE = S.CDCLASSE "
+    "LEFT JOIN CICLO CI ON CI.CDCICLO = S.CDCICLO "
+    "LEFT JOIN PREVISAOPAX X ON X.CDFILIAL = S.CDFILIAL AND X.CDCIA = S.CDCIA "
+    "AND X.NRVOO = S.NRVOO AND X.CDTRECHO = S.CDTRECHO AND X.DTHRPLAVOOPV = S.DTHRPLAVOOPV "
+    "AND X.CDCLASSE = S.CDCLASSE "
+    "WHERE S.CDFILIAL = :f AND S.CDCIA = :c AND S.NRVOO = :n AND S.CDTRECHO = :t "
+    "AND S.DTHRPLAVOOPV = :d ORDER BY S.NRITEMPLANSP";
+
+std::vector<Variant> Key() {
+    return {"0001", "0003", "1571", "01", Variant::FromDateTime(PlanDay)};
+}
+
+// Every row of an executed statement fetched and every value read.
+std::size_t FetchAll(soci::statement& st, soci::row& row) {
+    std::size_t rows = 0, bytes = 0;
+    if (st.execute(true)) {
+        do {
+            ++rows;
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                if (row.get_indicator(i) == soci::i_null)
+                    continue;
+                switch (row.get_properties(i).get_data_type()) {
+                case soci::dt_string:
+                    bytes += row.get<std::string>(i).size();
+                    break;
+                case soci::dt_double:
+                    bytes += row.get<double>(i) > 0;
+                    break;
+                case soci::dt_integer:
+                    bytes += row.get<int>(i) > 0;
+                    break;
+                case soci::dt_long_long:
+                    bytes += row.get<long long>(i) > 0;
+                    break;
+                case soci::dt_date:
+                    bytes += row.get<std::tm>(i).tm_mday;
+                    break;
+                default:
+                    break;
+                }
+            }
+        } while (st.fetch());
+    }
+    if (rows != 200 || bytes == 0)
+        throw std::runtime_error("the query did not read 200 rows");
+    return rows;
+}
+
+// The bound key of the plan.
+struct SociKey {
+    std::string f = "0001", c = "0003", n = "1571", t = "01";
+    std::tm d = [] {
+        std::tm tm{};
+        tm.tm_year = 2026 - 1900;
+        tm.tm_mon = 11;
+        tm.tm_mday = 18;
+        return tm;
+    }();
+};
+
+// The bare SOCI query as a call makes it: prepared, bound, executed, fetched.
+std::size_t SociQuery(soci::session& s) {
+    SociKey k;
+    soci::row row;
+    soci::statement st = (s.prepare << ServPlanoSql, soci::use(k.f), soci::use(k.c), soci::use(k.n),
+                          soci::use(k.t), soci::use(k.d), soci::into(row));
+    return FetchAll(st, row);
+}
+
+struct Timing {
+    double medianUs = 0;
+    double perSecond = 0;
+};
+
+template <class Fn> Timing TimeOneThread(double seconds, Fn fn) {
+    std::vector<double> us;
+    const auto stop = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(seconds));
+    for (int i = 0; i < 50; ++i)
+        fn(); // warm
+    const auto start = Clock::now();
+    while (Clock::now() < stop) {
+        const auto t0 = Clock::now();
+        fn();
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
+    return {us[us.size() / 2], us.size() / elapsed};
+}
+
+// `threads` threads, each with its own store connection, running `fn` for `seconds`.
+template <class Fn>
+double ThroughputAllCores(const std::string& db, int threads, double seconds, Fn fn) {
+    std::vector<std::unique_ptr<soci::session>> sessions;
+    const appserver::DbTarget target = appserver::ParseDb(db);
+    for (int i = 0; i < threads; ++i)
+        sessions.push_back(appserver::OpenSession(target));
+    std::atomic<bool> go{false}, stop{false};
+    std::vector<std::size_t> counts(threads, 0);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i)
+        workers.emplace_back([&, i] {
+            while (!go)
+                std::this_thread::yield();
+            for (int w = 0; w < 20; ++w)
+                fn(*sessions[i]);
+            std::size_t n = 0;
+            while (!stop) {
+                fn(*sessions[i]);
+                ++n;
+            }
+            counts[i] = n;
+        });
+    go = true;
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (auto& w : workers)
+        w.join();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::size_t total = 0;
+    for (auto n : counts)
+        total += n;
+    return total / elapsed;
+}
+
+unsigned short FreePort() {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::acceptor a(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    return a.local_endpoint().port();
+}
+
+bool PortAnswers(unsigned short port) {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::socket s(ioc);
+    boost::system::error_code ec;
+    s.connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
+    return !ec;
+}
+
+// Debian's nginx on its own prefix and port, in the foreground, serving one file.
+class Nginx {
+public:
+    Nginx(const fs::path& dir, const std::string& fileBytes, int workers) : dir_(dir) {
+        fs::create_directories(dir / "www");
+        fs::create_directories(dir / "logs");
+        std::ofstream(dir / "www" / "servplano.json", std::ios::binary) << fileBytes;
+        port_ = FreePort();
+        std::ofstream conf(dir / "nginx.conf");
+        conf << "daemon off;\nmaster_process on;\nworker_processes " << workers << ";\n"
+             << "user root;\npid " << (dir / "nginx.pid").string() << ";\n"
+             << "error_log " << (dir / "logs" / "error.log").string() << " warn;\n"
+             << "events { worker_connections 4096; }\n"
+             << "http {\n  access_log off;\n  sendfile on;\n  tcp_nodelay on;\n"
+             << "  keepalive_requests 100000000;\n  keepalive_timeout 300s;\n"
+             << "  default_type application/json;\n"
+             << "  client_body_temp_path " << (dir / "tmp").string() << ";\n"
+             << "  server {\n    listen 127.0.0.1:" << port_ << " backlog=1024;\n"
+             << "    root " << (dir / "www").string() << ";\n  }\n}\n";
+        conf.close();
+        std::string prefix = dir.string() + "/", config = (dir / "nginx.conf").string(),
+                    errorLog = (dir / "logs" / "error.log").string();
+        const char* argv[] = {"/usr/sbin/nginx", "-p", prefix.c_str(),   "-c",
+                              config.c_str(),    "-e", errorLog.c_str(), nullptr};
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            throw std::runtime_error("cannot start /usr/sbin/nginx");
+        for (int i = 0; i < 200 && !PortAnswers(port_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!PortAnswers(port_))
+            throw std::runtime_error("nginx did not start (see " + errorLog + ")");
+    }
+    ~Nginx() {
+        ::kill(pid_, SIGQUIT);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    unsigned short Port() const { return port_; }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = 0;
+    unsigned short port_ = 0;
+};
+
+std::string Post(const std::string& target, const std::string& token, const std::string& body) {
+    return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+std::string Us(double us) {
+    return us >= 1000 ? Fixed(us / 1000, 2) + " ms" : Fixed(us, 0) + " µs";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--seconds")
+            opt.seconds = std::stod(argv[i + 1]);
+        else if (a == "--warmup")
+            opt.warmup = std::stod(argv[i + 1]);
+        else if (a == "--driver-threads")
+            opt.driverThreads = std::stoi(argv[i + 1]);
+        else if (a == "--only")
+            opt.only = argv[i + 1];
+        else if (a == "--rounds")
+            opt.rounds = std::max(1, std::stoi(argv[i + 1]));
+        else if (a == "--server-threads")
+            opt.serverThreads = std::stoi(argv[i + 1]);
+        else if (a == "--sqlite-memstatus")
+            opt.sqliteMemstatusOff = std::string(argv[i + 1]) == "off";
+    }
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // Must come before SQLite's first use in the process; it changes the server's SQLite too.
+    if (opt.sqliteMemstatusOff)
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
+    const fs::path dir = fs::temp_directory_path() / ("ate_bench_server_" + RandomHex(8));
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const std::string db = "sqlite:" + (dir / "ate.db").string();
+    int rc = 0;
+    try {
+        appserver::CreateDatabase(db);
+        const std::string password = RandomHex(24);
+        appserver::AddOperator(db, "ANA", "Ana Lima", password, appserver::PasswordCost::Minimal);
+        LoadFixture(db);
+
+        appserver::ServerOptions options;
+        options.db = db;
+        options.threads = opt.serverThreads;
+        // One line per call, as in service, into a file rather than the terminal.
+        options.logger =
+            spdlog::basic_logger_mt("ate-appserver-bench", (dir / "server.log").string());
+        appserver::AppServer server(options);
+        server.Start();
+
+        // The session and the answer, through the module's own client.
+        TNetConnection net;
+        net.SetHost(server.Host());
+        net.SetPort(server.Port());
+        net.Connect();
+        net.OpenSession("ANA", password, "0001");
+        const std::vector<Variant> key = Key();
+        const Variant answer = net.Call("GetServPlano", {key[0], key[1], key[2], key[3], key[4]});
+        if (answer.AsPacket().rows.size() != 200)
+            throw std::runtime_error("GetServPlano did not answer 200 services");
+
+        JsonWriter body;
+        body.BeginObject();
+        body.Key("method");
+        body.String("GetServPlano");
+        body.Key("params");
+        body.BeginArray();
+        for (const Variant& v : key)
+            WriteVariant(body, v);
+        body.EndArray();
+        body.EndObject();
+        load::Target rpc;
+        rpc.host = server.Host();
+        rpc.port = server.Port();
+        rpc.request = Post(std::string("/rpc/") + appserver::ObjectName, net.Token(), body.Str());
+
+        // The exact bytes the server answers, for nginx to serve.
+        std::string answerBytes;
+        {
+            namespace http = boost::beast::http;
+            boost::asio::io_context ioc;
+            boost::asio::ip::tcp::socket s(ioc);
+            s.connect({boost::asio::ip::make_address(rpc.host), rpc.port});
+            boost::asio::write(s, boost::asio::buffer(rpc.request));
+            boost::beast::flat_buffer buf;
+            http::response<http::string_body> res;
+            http::read(s, buf, res);
+            answerBytes = res.body();
+        }
+        rpc.expectedBody = answerBytes.size();
+        const DataPacket& packet = answer.AsPacket();
+
+        if (!opt.only.empty()) {
+            const int conns = opt.only == "server64" ? 64 : 1;
+            const load::Result r =
+                load::Run(rpc, conns, conns > 1 ? opt.driverThreads : 1, opt.warmup, opt.seconds);
+            std::cout << opt.only << ": median " << Us(r.MedianUs()) << ", "
+                      << Fixed(r.CallsPerSecond(), 0) << " calls/s, " << r.errors << " errors\n";
+            fs::remove_all(dir);
+            return 0;
+        }
+
+        // The same rows through SQLite's C API, prepared once: what the store could approach.
+        sqlite3* raw = nullptr;
+        if (sqlite3_open_v2(db.substr(7).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error("sqlite3_open_v2");
+        sqlite3_stmt* rawStatement = nullptr;
+        if (sqlite3_prepare_v2(raw, ServPlanoSql, -1, &rawStatement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(raw));
+        auto rawPacket = [&] {
+            sqlite3_reset(rawStatement);
+            const char* texts[] = {"0001", "0003", "1571", "01", "2026-12-18 00:00:00"};
+            for (int i = 0; i < 5; ++i)
+                sqlite3_bind_text(rawStatement, i + 1, texts[i], -1, SQLITE_STATIC);
+            DataPacket p;
+            p.fields = packet.fields;
+            while (sqlite3_step(rawStatement) == SQLITE_ROW) {
+                PacketRow row;
+                row.values.reserve(p.fields.size());
+                for (int c = 0; c < static_cast<int>(p.fields.size()); ++c) {
+                    if (sqlite3_column_type(rawStatement, c) == SQLITE_NULL) {
+                        row.values.emplace_back();
+                        continue;
+                    }
+                    switch (p.fields[c].kind) {
+                    case FieldKind::Number:
+                        row.values.emplace_back(sqlite3_column_double(rawStatement, c));
+                        break;
+                    case FieldKind::DateTime:
+                        row.values.push_back(Variant::FromDateTime(IsoToDateTime(
+                            reinterpret_cast<const char*>(sqlite3_column_text(rawStatement, c)))));
+                        break;
+                    default:
+                        row.values.emplace_back(std::string_view(
+                            reinterpret_cast<const char*>(sqlite3_column_text(rawStatement, c)),
+                            sqlite3_column_bytes(rawStatement, c)));
+                    }
+                }
+                p.rows.push_back(std::move(row));
+            }
+            if (p.rows.size() != 200)
+                throw std::runtime_error("raw query");
+            return p;
+        };
+        if (rawPacket() != packet)
+            throw std::runtime_error("the C API read other values");
+
+        auto bare = appserver::OpenSession(appserver::ParseDb(db));
+        std::string scratch;
+        SociKey preparedKey;
+        soci::row preparedRow;
+        soci::statement prepared =
+            (bare->prepare << ServPlanoSql, soci::use(preparedKey.f), soci::use(preparedKey.c),
+             soci::use(preparedKey.n), soci::use(preparedKey.t), soci::use(preparedKey.d),
+             soci::into(preparedRow));
+        Nginx nginx(dir / "nginx", answerBytes, cores);
+        load::Target file;
+        file.port = nginx.Port();
+        file.request = "GET /servplano.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        file.expectedBody = answerBytes.size();
+
+        // Every figure of a round, by name; the rounds are interleaved so that a disturbance
+        // of the machine (other work) spreads over all of them rather than one.
+        std::map<std::string, std::vector<double>> figures;
+        const double slice = std::min(2.0, opt.seconds);
+        for (int round = 0; round < opt.rounds; ++round) {
+            auto put = [&](const std::string& name, double v) { figures[name].push_back(v); };
+            Timing t = TimeOneThread(slice, [&] { SociQuery(*bare); });
+            put("soci1.us", t.medianUs);
+            put("soci1.ps", t.perSecond);
+            t = TimeOneThread(slice, [&] {
+                DataPacket p = appserver::QueryPacket(*bare, ServPlanoSql, key, packet.fields);
+                if (p.rows.size() != 200)
+                    throw std::runtime_error("QueryPacket");
+            });
+            put("packet1.us", t.medianUs);
+            put("packet1.ps", t.perSecond);
+            t = TimeOneThread(slice, [&] { scratch = WritePacket(packet); });
+            put("writer1.us", t.medianUs);
+            put("writer1.ps", t.perSecond);
+            t = TimeOneThread(slice, [&] {
+                DataPacket p = appserver::QueryPacket(*bare, ServPlanoSql, key, packet.fields);
+                scratch = WritePacket(p);
+            });
+            put("qw1.us", t.medianUs);
+            put("qw1.ps", t.perSecond);
+            t = TimeOneThread(slice, [&] { FetchAll(prepared, preparedRow); });
+            put("prepared1.us", t.medianUs);
+            put("prepared1.ps", t.perSecond);
+            t = TimeOneThread(slice, [&] { rawPacket(); });
+            put("rawp1.us", t.medianUs);
+            put("rawp1.ps", t.perSecond);
+            t = TimeOneThread(slice, [&] { scratch = WritePacket(rawPacket()); });
+            put("raw1.us", t.medianUs);
+            put("raw1.ps", t.perSecond);
+            t = TimeOneThread(slice, [&] {
+                Variant v = net.Call("GetServPlano", {key[0], key[1], key[2], key[3], key[4]});
+                if (v.AsPacket().rows.size() != 200)
+                    throw std::runtime_error("Call");
+            });
+            put("client1.us", t.medianUs);
+            put("client1.ps", t.perSecond);
+
+            load::Result r = load::Run(rpc, 1, 1, opt.warmup, opt.seconds);
+            put("server1.us", r.MedianUs());
+            put("server1.ps", r.CallsPerSecond());
+            put("errors", r.errors);
+            r = load::Run(file, 1, 1, opt.warmup, opt.seconds);
+            put("nginx1.us", r.MedianUs());
+            put("nginx1.ps", r.CallsPerSecond());
+            put("errors", r.errors);
+
+            put("sociAll.ps", ThroughputAllCores(db, cores, opt.seconds,
+                                                 [&](soci::session& s) { SociQuery(s); }));
+            put("qwAll.ps", ThroughputAllCores(db, cores, opt.seconds, [&](soci::session& s) {
+                    DataPacket p = appserver::QueryPacket(s, ServPlanoSql, key, packet.fields);
+                    std::string json = WritePacket(p);
+                    if (json.size() < 1000)
+                        throw std::runtime_error("WritePacket");
+                }));
+            r = load::Run(rpc, 64, opt.driverThreads, opt.warmup, opt.seconds);
+            put("server64.us", r.MedianUs());
+            put("server64.ps", r.CallsPerSecond());
+            put("errors", r.errors);
+            r = load::Run(file, 64, opt.driverThreads, opt.warmup, opt.seconds);
+            put("nginx64.us", r.MedianUs());
+            put("nginx64.ps", r.CallsPerSecond());
+            put("errors", r.errors);
+            std::cerr << "round " << round + 1 << " of " << opt.rounds << " done\n";
+        }
+        sqlite3_finalize(rawStatement);
+        sqlite3_close(raw);
+
+        auto median = [&](const std::string& name) {
+            std::vector<double> v = figures.at(name);
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        // "median (low–high)" over the rounds.
+        auto spread = [&](const std::string& name, bool time) {
+            std::vector<double> v = figures.at(name);
+            std::sort(v.begin(), v.end());
+            auto f = [&](double x) { return time ? Us(x) : Fixed(x, 0); };
+            if (v.size() == 1)
+                return f(v[0]);
+            return f(v[v.size() / 2]) + " (" + f(v.front()) + "–" + f(v.back()) + ")";
+        };
+        double errors = 0;
+        for (double e : figures["errors"])
+            errors += e;
+
+        std::ostringstream out;
+        out << "GetServPlano, 200 services: an answer of " << answerBytes.size()
+            << " bytes of JSON. " << cores << " cores; server threads: "
+            << (opt.serverThreads ? std::to_string(opt.serverThreads) : "one per core")
+            << "; load driver " << opt.driverThreads << " threads; each load " << opt.seconds
+            << " s after " << opt.warmup << " s of warm-up; " << opt.rounds
+            << " rounds, median (lowest–highest); " << errors << " failed calls.\n\n";
+        out << "| | median latency, 1 connection | calls/s, 1 connection | median latency, 64 "
+               "connections | calls/s, 64 connections |\n|---|---|---|---|---|\n";
+        out << "| ate-appserver `GetServPlano` (HTTP, keep-alive) | " << spread("server1.us", true)
+            << " | " << spread("server1.ps", false) << " | " << spread("server64.us", true) << " | "
+            << spread("server64.ps", false) << " |\n";
+        out << "| nginx, static file of the same bytes | " << spread("nginx1.us", true) << " | "
+            << spread("nginx1.ps", false) << " | " << spread("nginx64.us", true) << " | "
+            << spread("nginx64.ps", false) << " |\n";
+        out << "\n| In-process work on the same rows | median, 1 thread | per second, 1 thread | "
+               "per second, all "
+            << cores << " cores |\n|---|---|---|---|\n";
+        out << "| bare SOCI query (prepared, bound, 200 rows fetched, every value read) | "
+            << spread("soci1.us", true) << " | " << spread("soci1.ps", false) << " | "
+            << spread("sociAll.ps", false) << " |\n";
+        out << "| query into a packet (the server's store code, `QueryPacket`) | "
+            << spread("packet1.us", true) << " | " << spread("packet1.ps", false) << " | |\n";
+        out << "| packet writer alone (`WritePacket`) | " << spread("writer1.us", true) << " | "
+            << spread("writer1.ps", false) << " | |\n";
+        out << "| query into a packet + packet writer | " << spread("qw1.us", true) << " | "
+            << spread("qw1.ps", false) << " | " << spread("qwAll.ps", false) << " |\n";
+        out << "| SOCI, the statement prepared once and executed again | "
+            << spread("prepared1.us", true) << " | " << spread("prepared1.ps", false) << " | |\n";
+        out << "| SQLite C API, statement prepared once, rows into a packet | "
+            << spread("rawp1.us", true) << " | " << spread("rawp1.ps", false) << " | |\n";
+        out << "| SQLite C API, statement prepared once, into a packet + packet writer | "
+            << spread("raw1.us", true) << " | " << spread("raw1.ps", false) << " | |\n";
+        out << "| the module's `TNetConnection::Call` (HTTP, answer parsed into a packet) | "
+            << spread("client1.us", true) << " | " << spread("client1.ps", false) << " | |\n";
+
+        const double server1 = median("server1.us"),
+                     floor1 = median("soci1.us") + median("nginx1.us");
+        const double server64 = median("server64.ps"), floor64 = median("qwAll.ps");
+        out << "\nGoal 1, latency at 1 connection: server " << Us(server1)
+            << " against bare query + nginx " << Us(floor1) << ": " << Fixed(server1 / floor1, 2)
+            << "× (goal ≤ 1.30×), " << (server1 <= 1.3 * floor1 ? "met" : "missed") << ".\n";
+        out << "Goal 2, throughput at 64 connections: server " << Fixed(server64, 0)
+            << " calls/s against query + packet writer on all cores " << Fixed(floor64, 0)
+            << "/s: " << Fixed(server64 / floor64, 2) << " (goal ≥ 0.70), "
+            << (server64 >= 0.7 * floor64 ? "met" : "missed") << ".\n";
+        std::cout << out.str();
+        net.Disconnect();
+    } catch (const std::exception& e) {
+        std::cerr << "bench_server: " << e.what() << "\n";
+        rc = 1;
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return rc;
+}
