@@ -11,6 +11,7 @@
 #include <boost/beast/http.hpp>
 #include <simdjson.h>
 
+#include "module/host/login.h"
 #include "module/server/server_result.h"
 #include "platform/data/json_codec.h"
 
@@ -114,6 +115,9 @@ void TNetConnection::Connect() {
     if (OnBeforeConnect)
         OnBeforeConnect(*this);
     Disconnect();
+    // The host opened the session at login; a connection given no token of its own uses it.
+    if (token_.empty())
+        token_ = SessionToken();
     if (host_.empty())
         throw ENetError("No application server address was given (empty host)");
     if (port_ <= 0 || port_ > 65535)

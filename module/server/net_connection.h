@@ -5,8 +5,7 @@
 //
 //   TNetConnection net(owner, "netAlteraPlanoVoo");
 //   net.OnBeforeConnect = [](TNetConnection& c) { c.SetHost(WebURL()); c.SetPort(WebPort()); };
-//   net.SetToken(token);                        // or net.OpenSession(operator, password, branch)
-//   net.Connect();
+//   net.Connect();  // in the login context's session; or SetToken / OpenSession for another
 //   Variant cia = "0001", voo = "1234", ...;
 //   Variant packet = CheckResultServ(net.Call("GetDados", {&filial, &cia, &voo, &trecho, &dt}),
 //                                    true, 0);  // &x: by reference, copied back after the call
@@ -91,6 +90,7 @@ public:
 
     // OnBeforeConnect, then opens the connection and checks that an application server
     // answers there (GET /health). Raises ENetError when it does not; stays disconnected then.
+    // Without a token of its own the connection takes the login context's (SessionToken()).
     void Connect();
     void Disconnect();
     bool Connected() const { return connected_; }

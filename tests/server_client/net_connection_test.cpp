@@ -12,6 +12,7 @@
 #include <simdjson.h>
 
 #include "appserver/server.h"
+#include "module/host/login.h"
 #include "module/server/net_connection.h"
 #include "module/server/server_result.h"
 #include "platform/data/json_codec.h"
@@ -218,6 +219,34 @@ TEST_F(ServerFixture, ByReferenceArgumentsRoundTrip) {
     EXPECT_EQ(services.Type(), VarType::Packet);
     EXPECT_TRUE(services.AsPacket().rows.empty());
     EXPECT_EQ(segment, Variant("01"));
+}
+
+// The host opens the session at login; the screen's connection is given none of its own.
+TEST_F(ServerFixture, LoginContextTokenServesAConnectionWithoutOne) {
+    TNetConnection login;
+    Open(login);
+    TLoginContext context;
+    context.operatorCode = "ANA";
+    context.serverHost = server_->Host();
+    context.serverPort = server_->Port();
+    context.sessionToken = login.Token();
+    SetLoginContext(context);
+
+    TNetConnection net(nullptr, "netAlteraPlanoVoo");
+    net.OnBeforeConnect = [](TNetConnection& c) {
+        c.SetHost(WebURL());
+        c.SetPort(WebPort());
+    };
+    net.Connect();
+    EXPECT_EQ(net.Token(), login.Token());
+    EXPECT_EQ(net.Call("GetParamComis", {"0001"}).Type(), VarType::Packet);
+
+    SetLoginContext(TLoginContext{});
+    TNetConnection stranger;
+    stranger.SetHost(server_->Host());
+    stranger.SetPort(server_->Port());
+    stranger.Connect();
+    EXPECT_THROW(stranger.Call("GetParamComis", {"0001"}), EServerError);
 }
 
 // Whatever the server answers as an error reaches the caller as the exception's message,
