@@ -383,11 +383,15 @@ std::unique_ptr<soci::session> OpenSession(const DbTarget& target) {
     try {
         if (target.dialect == &sqliteDialect) {
             // SQLite's allocation statistics take one process-wide mutex on every malloc,
-            // which serialises all the connections; they are switched off before SQLite
-            // starts (a no-op when something in the process already started it).
-            static std::once_flag memstatusOff;
-            std::call_once(memstatusOff,
-                           [] { sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+            // which serialises all the connections, and its serialized mode locks a
+            // connection's mutex on every column read. A connection here is only ever used by
+            // one thread at a time (the pool leases it), so both are switched off before
+            // SQLite starts (a no-op when something in the process already started it).
+            static std::once_flag configured;
+            std::call_once(configured, [] {
+                sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+                sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+            });
             // SQLite creates the file but not its folder (data/ on a fresh checkout).
             std::string path = target.display.substr(7);
             auto parent = std::filesystem::path(path).parent_path();
