@@ -209,13 +209,14 @@ const char* const tables[] = {
         DTFIMVIGCOMP TIMESTAMP,
         PRIMARY KEY (CDSERVICO, NRSEQCOMP)))",
 
-    // Passenger bands of the variable proportion: QTSERVICO units for QTPAXDE..QTPAXATE.
+    // Passenger bands of the variable proportion: QTSERVICO units for QTPAXDE..QTPAXATE. The
+    // bounds are numbers because the screen compares them with a number parameter.
     R"(CREATE TABLE IF NOT EXISTS PROPSERVICO (
         CDFILIAL VARCHAR(4) NOT NULL,
         CDCIA VARCHAR(4) NOT NULL,
         CDSERVICO VARCHAR(10) NOT NULL REFERENCES SERVICO,
-        QTPAXDE INTEGER NOT NULL,
-        QTPAXATE INTEGER NOT NULL,
+        QTPAXDE DOUBLE PRECISION NOT NULL,
+        QTPAXATE DOUBLE PRECISION NOT NULL,
         QTSERVICO DOUBLE PRECISION NOT NULL,
         PRIMARY KEY (CDFILIAL, CDCIA, CDSERVICO, QTPAXDE)))",
 
