@@ -7,7 +7,8 @@
 //
 //   bench_server [--seconds S] [--warmup S] [--driver-threads N] [--only server1|server64]
 //                [--server-threads N] [--sqlite-memstatus on|off]
-//                [--rounds N]
+//                [--rounds N] [--wrk on|off]
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <random>
@@ -47,6 +49,7 @@ struct Options {
     int serverThreads = 0;           // 0: one per core, as the server runs by default
     bool sqliteMemstatusOff = false; // diagnosis: SQLite without its global allocation counter
     int rounds = 3;
+    bool wrk = true;  // also measure with wrk
     std::string only; // "server1" or "server64": that load alone (for a profiler)
 };
 
@@ -246,41 +249,63 @@ template <class Fn> Timing TimeOneThread(double seconds, Fn fn) {
     return {us[us.size() / 2], us.size() / elapsed};
 }
 
-// `threads` threads, each with its own store connection, running `fn` for `seconds`.
-template <class Fn>
-double ThroughputAllCores(const std::string& db, int threads, double seconds, Fn fn) {
-    std::vector<std::unique_ptr<soci::session>> sessions;
-    const appserver::DbTarget target = appserver::ParseDb(db);
+// `threads` threads, each running the work `make(i)` gives it (with its own connection), for
+// `seconds` after a short warm-up; the sum of their rates.
+double ThroughputAllCores(int threads, double seconds,
+                          const std::function<std::function<void()>(int)>& make) {
+    std::vector<std::function<void()>> work;
     for (int i = 0; i < threads; ++i)
-        sessions.push_back(appserver::OpenSession(target));
+        work.push_back(make(i));
     std::atomic<bool> go{false}, stop{false};
-    std::vector<std::size_t> counts(threads, 0);
+    std::vector<double> rates(threads, 0);
     std::vector<std::thread> workers;
     for (int i = 0; i < threads; ++i)
         workers.emplace_back([&, i] {
             while (!go)
                 std::this_thread::yield();
             for (int w = 0; w < 20; ++w)
-                fn(*sessions[i]);
+                work[i]();
             std::size_t n = 0;
+            const auto start = Clock::now();
             while (!stop) {
-                fn(*sessions[i]);
+                work[i]();
                 ++n;
             }
-            counts[i] = n;
+            rates[i] = n / std::chrono::duration<double>(Clock::now() - start).count();
         });
     go = true;
-    const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     stop = true;
     for (auto& w : workers)
         w.join();
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::size_t total = 0;
-    for (auto n : counts)
-        total += n;
-    return total / elapsed;
+    double total = 0;
+    for (double r : rates)
+        total += r;
+    return total;
 }
+
+// The bare query with its statement prepared once on its own connection.
+struct PreparedQuery {
+    explicit PreparedQuery(const std::string& db)
+        : session(appserver::OpenSession(appserver::ParseDb(db))),
+          statement((session->prepare << ServPlanoSql, soci::use(key.f), soci::use(key.c),
+                     soci::use(key.n), soci::use(key.t), soci::use(key.d), soci::into(row))) {}
+    void Run() { FetchAll(statement, row); }
+
+    std::unique_ptr<soci::session> session;
+    SociKey key;
+    soci::row row;
+    soci::statement statement;
+};
+
+// The server's own store connection (statements kept), as a call reads the rows.
+struct StoreQuery {
+    explicit StoreQuery(const std::string& db)
+        : target(appserver::ParseDb(db)),
+          connection(appserver::OpenSession(target), *target.dialect) {}
+    appserver::DbTarget target;
+    appserver::Connection connection;
+};
 
 unsigned short FreePort() {
     boost::asio::io_context ioc;
@@ -339,6 +364,57 @@ private:
     pid_t pid_ = 0;
     unsigned short port_ = 0;
 };
+
+// wrk, the same loads as a second opinion on the driver: the median and calls per second it
+// reports. `script` (Lua) turns its GET into the call when given.
+struct WrkResult {
+    double medianUs = 0, perSecond = 0;
+};
+WrkResult RunWrk(const fs::path& dir, const std::string& url, int connections, int threads,
+                 double seconds, const std::string& script) {
+    const fs::path outFile = dir / "wrk.out";
+    std::string conns = std::to_string(connections), thr = std::to_string(threads),
+                dur = std::to_string(static_cast<int>(seconds + 0.5)) + "s", out = outFile.string();
+    std::vector<const char*> argv = {"/usr/bin/wrk", "-t", thr.c_str(), "-c",
+                                     conns.c_str(),  "-d", dur.c_str(), "--latency"};
+    if (!script.empty()) {
+        argv.push_back("-s");
+        argv.push_back(script.c_str());
+    }
+    argv.push_back(url.c_str());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ) !=
+        0)
+        throw std::runtime_error("cannot start /usr/bin/wrk");
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::ifstream in(outFile);
+    std::string line;
+    WrkResult r;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first, value;
+        words >> first >> value;
+        if (first == "50%") {
+            const double number = std::stod(value);
+            r.medianUs = value.find("us") != std::string::npos   ? number
+                         : value.find("ms") != std::string::npos ? number * 1000
+                                                                 : number * 1e6;
+        } else if (first == "Requests/sec:") {
+            r.perSecond = std::stod(value);
+        } else if (first == "Non-2xx") {
+            throw std::runtime_error("wrk saw answers that were not 200: " + line);
+        }
+    }
+    if (r.perSecond == 0)
+        throw std::runtime_error("wrk printed no figures (see " + out + ")");
+    return r;
+}
 
 std::string Post(const std::string& target, const std::string& token, const std::string& body) {
     return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
@@ -500,18 +576,41 @@ int main(int argc, char** argv) {
             throw std::runtime_error("the C API read other values");
 
         auto bare = appserver::OpenSession(appserver::ParseDb(db));
+        PreparedQuery prepared(db);
+        StoreQuery store(db);
         std::string scratch;
-        SociKey preparedKey;
-        soci::row preparedRow;
-        soci::statement prepared =
-            (bare->prepare << ServPlanoSql, soci::use(preparedKey.f), soci::use(preparedKey.c),
-             soci::use(preparedKey.n), soci::use(preparedKey.t), soci::use(preparedKey.d),
-             soci::into(preparedRow));
+        auto storePacket = [&](StoreQuery& q) {
+            DataPacket p = q.connection.Query(ServPlanoSql, key, packet.fields);
+            if (p.rows.size() != 200)
+                throw std::runtime_error("the store read other rows");
+            return p;
+        };
+        if (storePacket(store) != packet)
+            throw std::runtime_error("the store read other values than the server answered");
         Nginx nginx(dir / "nginx", answerBytes, cores);
         load::Target file;
         file.port = nginx.Port();
         file.request = "GET /servplano.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
         file.expectedBody = answerBytes.size();
+
+        // The call as wrk sends it: its request turned into the POST with the token.
+        const std::string wrkScript = (dir / "call.lua").string();
+        {
+            std::string quoted;
+            for (char c : body.Str()) {
+                if (c == '\\' || c == '"')
+                    quoted += '\\';
+                quoted += c;
+            }
+            std::ofstream lua(wrkScript);
+            lua << "wrk.method = \"POST\"\nwrk.body = \"" << quoted << "\"\n"
+                << "wrk.headers[\"Content-Type\"] = \"application/json\"\n"
+                << "wrk.headers[\"Authorization\"] = \"Bearer " << net.Token() << "\"\n";
+        }
+        const std::string rpcUrl =
+            "http://" + rpc.host + ":" + std::to_string(rpc.port) + "/rpc/" + appserver::ObjectName;
+        const std::string fileUrl =
+            "http://127.0.0.1:" + std::to_string(file.port) + "/servplano.json";
 
         // Every figure of a round, by name; the rounds are interleaved so that a disturbance
         // of the machine (other work) spreads over all of them rather than one.
@@ -519,41 +618,23 @@ int main(int argc, char** argv) {
         const double slice = std::min(2.0, opt.seconds);
         for (int round = 0; round < opt.rounds; ++round) {
             auto put = [&](const std::string& name, double v) { figures[name].push_back(v); };
-            Timing t = TimeOneThread(slice, [&] { SociQuery(*bare); });
-            put("soci1.us", t.medianUs);
-            put("soci1.ps", t.perSecond);
-            t = TimeOneThread(slice, [&] {
-                DataPacket p = appserver::QueryPacket(*bare, ServPlanoSql, key, packet.fields);
-                if (p.rows.size() != 200)
-                    throw std::runtime_error("QueryPacket");
-            });
-            put("packet1.us", t.medianUs);
-            put("packet1.ps", t.perSecond);
-            t = TimeOneThread(slice, [&] { scratch = WritePacket(packet); });
-            put("writer1.us", t.medianUs);
-            put("writer1.ps", t.perSecond);
-            t = TimeOneThread(slice, [&] {
-                DataPacket p = appserver::QueryPacket(*bare, ServPlanoSql, key, packet.fields);
-                scratch = WritePacket(p);
-            });
-            put("qw1.us", t.medianUs);
-            put("qw1.ps", t.perSecond);
-            t = TimeOneThread(slice, [&] { FetchAll(prepared, preparedRow); });
-            put("prepared1.us", t.medianUs);
-            put("prepared1.ps", t.perSecond);
-            t = TimeOneThread(slice, [&] { rawPacket(); });
-            put("rawp1.us", t.medianUs);
-            put("rawp1.ps", t.perSecond);
-            t = TimeOneThread(slice, [&] { scratch = WritePacket(rawPacket()); });
-            put("raw1.us", t.medianUs);
-            put("raw1.ps", t.perSecond);
-            t = TimeOneThread(slice, [&] {
+            auto time1 = [&](const std::string& name, const std::function<void()>& fn) {
+                const Timing t = TimeOneThread(slice, fn);
+                put(name + ".us", t.medianUs);
+                put(name + ".ps", t.perSecond);
+            };
+            time1("prepared1", [&] { prepared.Run(); });
+            time1("soci1", [&] { SociQuery(*bare); });
+            time1("store1", [&] { storePacket(store); });
+            time1("writer1", [&] { scratch = WritePacket(packet); });
+            time1("qw1", [&] { scratch = WritePacket(storePacket(store)); });
+            time1("rawp1", [&] { rawPacket(); });
+            time1("raw1", [&] { scratch = WritePacket(rawPacket()); });
+            time1("client1", [&] {
                 Variant v = net.Call("GetServPlano", {key[0], key[1], key[2], key[3], key[4]});
                 if (v.AsPacket().rows.size() != 200)
                     throw std::runtime_error("Call");
             });
-            put("client1.us", t.medianUs);
-            put("client1.ps", t.perSecond);
 
             load::Result r = load::Run(rpc, 1, 1, opt.warmup, opt.seconds);
             put("server1.us", r.MedianUs());
@@ -564,13 +645,17 @@ int main(int argc, char** argv) {
             put("nginx1.ps", r.CallsPerSecond());
             put("errors", r.errors);
 
-            put("sociAll.ps", ThroughputAllCores(db, cores, opt.seconds,
-                                                 [&](soci::session& s) { SociQuery(s); }));
-            put("qwAll.ps", ThroughputAllCores(db, cores, opt.seconds, [&](soci::session& s) {
-                    DataPacket p = appserver::QueryPacket(s, ServPlanoSql, key, packet.fields);
-                    std::string json = WritePacket(p);
-                    if (json.size() < 1000)
-                        throw std::runtime_error("WritePacket");
+            put("preparedAll.ps", ThroughputAllCores(cores, opt.seconds, [&](int) {
+                    auto q = std::make_shared<PreparedQuery>(db);
+                    return [q] { q->Run(); };
+                }));
+            put("qwAll.ps", ThroughputAllCores(cores, opt.seconds, [&](int) {
+                    auto q = std::make_shared<StoreQuery>(db);
+                    return [q, &storePacket] {
+                        std::string json = WritePacket(storePacket(*q));
+                        if (json.size() < 1000)
+                            throw std::runtime_error("WritePacket");
+                    };
                 }));
             r = load::Run(rpc, 64, opt.driverThreads, opt.warmup, opt.seconds);
             put("server64.us", r.MedianUs());
@@ -580,6 +665,20 @@ int main(int argc, char** argv) {
             put("nginx64.us", r.MedianUs());
             put("nginx64.ps", r.CallsPerSecond());
             put("errors", r.errors);
+            if (opt.wrk) {
+                WrkResult w = RunWrk(dir, rpcUrl, 1, 1, opt.seconds, wrkScript);
+                put("wrkServer1.us", w.medianUs);
+                put("wrkServer1.ps", w.perSecond);
+                w = RunWrk(dir, rpcUrl, 64, opt.driverThreads, opt.seconds, wrkScript);
+                put("wrkServer64.us", w.medianUs);
+                put("wrkServer64.ps", w.perSecond);
+                w = RunWrk(dir, fileUrl, 1, 1, opt.seconds, "");
+                put("wrkNginx1.us", w.medianUs);
+                put("wrkNginx1.ps", w.perSecond);
+                w = RunWrk(dir, fileUrl, 64, opt.driverThreads, opt.seconds, "");
+                put("wrkNginx64.us", w.medianUs);
+                put("wrkNginx64.ps", w.perSecond);
+            }
             std::cerr << "round " << round + 1 << " of " << opt.rounds << " done\n";
         }
         sqlite3_finalize(rawStatement);
@@ -618,35 +717,43 @@ int main(int argc, char** argv) {
         out << "| nginx, static file of the same bytes | " << spread("nginx1.us", true) << " | "
             << spread("nginx1.ps", false) << " | " << spread("nginx64.us", true) << " | "
             << spread("nginx64.ps", false) << " |\n";
+        if (opt.wrk) {
+            out << "| ate-appserver, measured by wrk | " << spread("wrkServer1.us", true) << " | "
+                << spread("wrkServer1.ps", false) << " | " << spread("wrkServer64.us", true)
+                << " | " << spread("wrkServer64.ps", false) << " |\n";
+            out << "| nginx, measured by wrk | " << spread("wrkNginx1.us", true) << " | "
+                << spread("wrkNginx1.ps", false) << " | " << spread("wrkNginx64.us", true) << " | "
+                << spread("wrkNginx64.ps", false) << " |\n";
+        }
         out << "\n| In-process work on the same rows | median, 1 thread | per second, 1 thread | "
                "per second, all "
             << cores << " cores |\n|---|---|---|---|\n";
-        out << "| bare SOCI query (prepared, bound, 200 rows fetched, every value read) | "
-            << spread("soci1.us", true) << " | " << spread("soci1.ps", false) << " | "
-            << spread("sociAll.ps", false) << " |\n";
-        out << "| query into a packet (the server's store code, `QueryPacket`) | "
-            << spread("packet1.us", true) << " | " << spread("packet1.ps", false) << " | |\n";
-        out << "| packet writer alone (`WritePacket`) | " << spread("writer1.us", true) << " | "
-            << spread("writer1.ps", false) << " | |\n";
-        out << "| query into a packet + packet writer | " << spread("qw1.us", true) << " | "
-            << spread("qw1.ps", false) << " | " << spread("qwAll.ps", false) << " |\n";
-        out << "| SOCI, the statement prepared once and executed again | "
-            << spread("prepared1.us", true) << " | " << spread("prepared1.ps", false) << " | |\n";
-        out << "| SQLite C API, statement prepared once, rows into a packet | "
-            << spread("rawp1.us", true) << " | " << spread("rawp1.ps", false) << " | |\n";
-        out << "| SQLite C API, statement prepared once, into a packet + packet writer | "
-            << spread("raw1.us", true) << " | " << spread("raw1.ps", false) << " | |\n";
-        out << "| the module's `TNetConnection::Call` (HTTP, answer parsed into a packet) | "
-            << spread("client1.us", true) << " | " << spread("client1.ps", false) << " | |\n";
+        auto row = [&](const char* name, const std::string& key1, const char* keyAll) {
+            out << "| " << name << " | " << spread(key1 + ".us", true) << " | "
+                << spread(key1 + ".ps", false) << " | " << (keyAll ? spread(keyAll, false) : "")
+                << " |\n";
+        };
+        row("**bare SOCI query**: statement prepared once, executed, 200 rows fetched, every "
+            "value read",
+            "prepared1", "preparedAll.ps");
+        row("the same, prepared again for each call", "soci1", nullptr);
+        row("the server's store code (`Connection::Query`, statements kept): rows into a packet",
+            "store1", nullptr);
+        row("packet writer alone (`WritePacket`)", "writer1", nullptr);
+        row("**store query + packet writer**", "qw1", "qwAll.ps");
+        row("SQLite C API, prepared once: rows into a packet", "rawp1", nullptr);
+        row("SQLite C API, prepared once: rows into a packet + packet writer", "raw1", nullptr);
+        row("the module's `TNetConnection::Call` (HTTP, answer parsed into a packet)", "client1",
+            nullptr);
 
         const double server1 = median("server1.us"),
-                     floor1 = median("soci1.us") + median("nginx1.us");
+                     floor1 = median("prepared1.us") + median("nginx1.us");
         const double server64 = median("server64.ps"), floor64 = median("qwAll.ps");
         out << "\nGoal 1, latency at 1 connection: server " << Us(server1)
             << " against bare query + nginx " << Us(floor1) << ": " << Fixed(server1 / floor1, 2)
             << "× (goal ≤ 1.30×), " << (server1 <= 1.3 * floor1 ? "met" : "missed") << ".\n";
         out << "Goal 2, throughput at 64 connections: server " << Fixed(server64, 0)
-            << " calls/s against query + packet writer on all cores " << Fixed(floor64, 0)
+            << " calls/s against store query + packet writer on all cores " << Fixed(floor64, 0)
             << "/s: " << Fixed(server64 / floor64, 2) << " (goal ≥ 0.70), "
             << (server64 >= 0.7 * floor64 ? "met" : "missed") << ".\n";
         std::cout << out.str();
