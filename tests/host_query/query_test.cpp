@@ -246,12 +246,12 @@ TEST_P(QueryTest, MasterSourceFeedsParametersOfTheSameName) {
 // Without declared fields the result's columns become the fields, upper-case, typed as the
 // database reports them (SQLite reports no type for an expression: it comes as text).
 TEST_P(QueryTest, FieldsComeFromTheResultWhenNoneAreDeclared) {
-    db_->Exec("INSERT INTO SERVICO (CDSERVICO, CDARVSERV, DSSERVICO, SGUNIDADE, IDTIPMANUAL, "
-              "IDSERVESP) VALUES ('00012', '01.001', 'Refeição quente', 'UN', '1', '1')");
-    db_->Exec("INSERT INTO PROPSERVICO (CDFILIAL, CDCIA, CDSERVICO, QTPAXDE, QTPAXATE, "
-              "QTSERVICO) VALUES ('0001', '0003', '00012', 51, 120, 4.5)");
+    // A table of the test's own, so that the column types are the test's to know.
+    db_->Exec("CREATE TABLE FAIXAPAX (CDSERVICO VARCHAR(10), QTPAXDE INTEGER, QTPAXATE INTEGER, "
+              "QTSERVICO DOUBLE PRECISION)");
+    db_->Exec("INSERT INTO FAIXAPAX VALUES ('00012', 51, 120, 4.5)");
     TADOIBQuery q(nullptr, "qryAux");
-    q.SQL.Add("SELECT cdservico, QtPaxDe, QTSERVICO, QTPAXATE - QTPAXDE AS FAIXA FROM PROPSERVICO "
+    q.SQL.Add("SELECT cdservico, QtPaxDe, QTSERVICO, QTPAXATE - QTPAXDE AS FAIXA FROM FAIXAPAX "
               "WHERE CDSERVICO = :P_CDSERVICO");
     q.SetDatabase(database_);
     q.ParamByName("P_CDSERVICO").SetAsString("00012");

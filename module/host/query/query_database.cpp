@@ -57,6 +57,12 @@ void SqliteNvl(sqlite_api::sqlite3_context* context, int, sqlite_api::sqlite3_va
     sqlite3_result_value(context, sqlite3_value_type(argv[0]) != SQLITE_NULL ? argv[0] : argv[1]);
 }
 
+// SOCI does not export its backend's type information, which the sanitizer's dynamic-type
+// check of this downcast would need.
+__attribute__((no_sanitize("vptr"))) sqlite_api::sqlite3* SqliteHandle(soci::session& session) {
+    return static_cast<soci::sqlite3_session_backend*>(session.get_backend())->conn_;
+}
+
 Variant ReadColumn(const soci::row& row, std::size_t i) {
     if (row.get_indicator(i) == soci::i_null)
         return {};
@@ -172,11 +178,10 @@ TQueryDatabase::TQueryDatabase(const std::string& location)
             }
             quoted += '"';
             session_->sql.open(soci::sqlite3, "db=" + quoted + " readonly=1 timeout=5");
-            auto* backend =
-                static_cast<soci::sqlite3_session_backend*>(session_->sql.get_backend());
-            sqlite_api::sqlite3_create_function(backend->conn_, "NVL", 2,
-                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                SqliteNvl, nullptr, nullptr);
+            if (sqlite_api::sqlite3_create_function(SqliteHandle(session_->sql), "NVL", 2,
+                                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                    SqliteNvl, nullptr, nullptr) != SQLITE_OK)
+                throw EDatabaseError("NVL could not be registered");
         } else if (StartsWith(location, "postgresql://") || StartsWith(location, "postgres://")) {
             backend_ = TDatabaseBackend::PostgreSQL;
             // SOCI splits its connection text at blanks into key=value pairs and adds a "="
