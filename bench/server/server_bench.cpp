@@ -5,9 +5,9 @@
 //   - nginx serving a static file of the very bytes the server answers (the transport's floor).
 // Each load is a closed loop of keep-alive connections (1 and 64); each answer is checked.
 //
-//   bench_server [--seconds S] [--warmup S] [--driver-threads N] [--only server1|server64]
-//                [--server-threads N] [--sqlite-memstatus on|off]
-//                [--rounds N] [--wrk on|off]
+//   bench_server [--rounds N] [--seconds S] [--warmup S] [--driver-threads N] [--wrk on|off]
+//                [--server-threads N] [--only server1|server64]
+// --server-threads and --only are for finding out where the time goes (with perf, taskset).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -46,8 +46,7 @@ struct Options {
     double seconds = 5;
     double warmup = 1;
     int driverThreads = 4;
-    int serverThreads = 0;           // 0: one per core, as the server runs by default
-    bool sqliteMemstatusOff = false; // diagnosis: SQLite without its global allocation counter
+    int serverThreads = 0; // 0: one per core, as the server runs by default
     int rounds = 3;
     bool wrk = true;  // also measure with wrk
     std::string only; // "server1" or "server64": that load alone (for a profiler)
@@ -449,13 +448,8 @@ int main(int argc, char** argv) {
             opt.rounds = std::max(1, std::stoi(argv[i + 1]));
         else if (a == "--server-threads")
             opt.serverThreads = std::stoi(argv[i + 1]);
-        else if (a == "--sqlite-memstatus")
-            opt.sqliteMemstatusOff = std::string(argv[i + 1]) == "off";
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    // Must come before SQLite's first use in the process; it changes the server's SQLite too.
-    if (opt.sqliteMemstatusOff)
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
     const fs::path dir = fs::temp_directory_path() / ("ate_bench_server_" + RandomHex(8));
     fs::create_directories(dir);
