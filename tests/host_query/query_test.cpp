@@ -319,6 +319,7 @@ TEST(QueryDatabase, LocationsThatCannotBeOpened) {
         {"sqlite:/nonexistent/folder/suite.db",
          "Cannot open the suite database sqlite:/nonexistent/folder/suite.db"},
         {"sqlite:", "no file named"},
+        {"sqlite:/tmp/a\"b.db", "may not contain a double quote"},
         {"mysql://host/db", "must start with sqlite: or postgresql://"},
         {"postgresql://ana:s3cr3t@127.0.0.1:1/ate",
          "Cannot open the suite database postgresql://ana@127.0.0.1:1/ate"},

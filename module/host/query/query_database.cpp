@@ -169,15 +169,11 @@ TQueryDatabase::TQueryDatabase(const std::string& location)
             const std::string path = location.substr(7);
             if (path.empty())
                 throw EDatabaseError("no file named");
-            // A quoted file name keeps blanks; read-only never creates the file.
-            std::string quoted = "\"";
-            for (char c : path) {
-                if (c == '"' || c == '\\')
-                    quoted += '\\';
-                quoted += c;
-            }
-            quoted += '"';
-            session_->sql.open(soci::sqlite3, "db=" + quoted + " readonly=1 timeout=5");
+            // Quoted, the file name keeps its blanks; SOCI has no escape for a quote in it.
+            if (path.find('"') != std::string::npos)
+                throw EDatabaseError("a SQLite file name may not contain a double quote");
+            // Read-only never creates the file.
+            session_->sql.open(soci::sqlite3, "db=\"" + path + "\" readonly=1 timeout=5");
             if (sqlite_api::sqlite3_create_function(SqliteHandle(session_->sql), "NVL", 2,
                                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                                     SqliteNvl, nullptr, nullptr) != SQLITE_OK)
