@@ -71,9 +71,7 @@ struct TNetConnection::Link {
     // An idle keep-alive socket that the server closed (or wrote to unasked) is unusable.
     bool Stale() {
         pollfd p{stream.socket().native_handle(), POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0)
-            return false;
-        return true;
+        return ::poll(&p, 1, 0) > 0;
     }
 };
 
