@@ -1,0 +1,144 @@
+// Creation, activation and closing of the main screen, and its page menu items.
+#include "module/busy_guard.h"
+#include "module/display_rule.h"
+#include "module/frm_altera_plano.h"
+#include "module/globals.h"
+#include "module/host/helpers.h"
+#include "module/host/login.h"
+#include "module/server/server_result.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dbgrid.h"
+
+void TfrmAlteraPlano::netAlteraPlanoVooBeforeConnect(TNetConnection& connection) {
+    connection.SetHost(WebURL());
+    connection.SetPort(WebPort());
+}
+
+void TfrmAlteraPlano::FormCreate(TComponent* sender) {
+    TfrmPadraoGrid::FormCreate(sender);
+    TShowAvi busy(this, 6);
+    netAlteraPlanoVoo->Connect();
+    boActive = false;
+    for (const char* name : {"VRPRURESESP", "VRPRUDOLSESP", "VRPRUSBYSP"})
+        cdsServPlano->FieldByName(name).SetTag(1);
+    cdsParamComis->SetData(Chama("GetParamComis", {FiliProc()}));
+}
+
+void TfrmAlteraPlano::FormActivate(TComponent* sender) {
+    TfrmPadraoGrid::FormActivate(sender);
+    Repaint();
+    cdsServPlano->FieldByName("CDARVSERV").SetEditMask(DBPict(0));
+    cdsPesqCadServico->FieldByName("CDARVSERV").SetEditMask(DBPict(0));
+    if (!boPrimVez)
+        return;
+
+    TShowAvi busy(this, 6);
+    if (IsSmallDisplay())
+        SetWindowState(TWindowState::wsMaximized);
+    const bool branchFree = !ModuFili();
+    medFilial->SetEnabled(branchFree);
+    lblFilial->SetEnabled(branchFree);
+    btpFilial->SetEnabled(branchFree);
+
+    // Key of the originating screen's row into the header, then the segments once more (the
+    // first fill used the context) and the plan of the first segment.
+    auto loadFrom = [this](TClientDataSet& source) {
+        medSgCia->SetText(source.FieldByName("SGCIA").AsString());
+        medSgCiaExit(nullptr);
+        medNrVoo->SetText(source.FieldByName("NRVOO").AsString());
+        medNrVooExit(nullptr);
+        {
+            TShowAvi loading(this, 6);
+            cdsVooTrecho->SetData(
+                Chama("GetVooTrecho", {medFilial->Text(), cdsVoo->FieldByName("CDCIA").AsString(),
+                                       cdsVoo->FieldByName("NRVOO").AsString(), DataPlano()}));
+        }
+        pgcPadrao->SetFocus();
+        panPlaVooCiaExit(nullptr);
+    };
+
+    if (StLocalCriacao == "PROGRAMA") {
+        if (!boActive)
+            AtivacaoInicialPagina();
+        medFilial->SetText(ComponenteOrigem<TCustomEdit>("medFilial", "an edit").Text());
+        edtFilial->SetText(ComponenteOrigem<TCustomEdit>("edtFilial", "an edit").Text());
+        TComponent& servedGrid = ComponenteOrigem("dbgVoo_Atendidos");
+        const bool served = FormOrigem().ActiveControl() == &servedGrid;
+        TClientDataSet& source = ComponenteOrigem<TClientDataSet>(
+            served ? "cdsVoo_Atendidos" : "cdsVooProd", "a data set");
+        depPlanoVoo->SetDate(DateOf(source.FieldByName("DTHRPLAVOOPV").AsDateTime()));
+        loadFrom(source);
+    } else {
+        if (EmptyString(medFilial->Text())) {
+            medFilial->SetText(FiliProc());
+            edtFilial->SetText(NomeFiliProc());
+        }
+        if (StLocalCriacao == "ATE01500") {
+            depPlanoVoo->SetDate(
+                ComponenteOrigem<TDateEditPlus>("depProxData", "a date edit").Date());
+            loadFrom(ComponenteOrigem<TClientDataSet>("cdsVoo_Gerados", "a data set"));
+        }
+        if (!boActive)
+            AtivacaoInicialPagina();
+    }
+    boPrimVez = false;
+}
+
+void TfrmAlteraPlano::AtivacaoInicialPagina() {
+    pgcPadrao->SetActivePage(tshPadrao);
+    pgcPadraoChange(pgcPadrao);
+    Repaint();
+    boActive = true;
+}
+
+void TfrmAlteraPlano::FormClose(TComponent* sender, TCloseAction& action) {
+    netAlteraPlanoVoo->Disconnect();
+    boStCriado = false;
+    frmAlteraPlano = nullptr;
+    TfrmPadraoGrid::FormClose(sender, action);
+}
+
+void TfrmAlteraPlano::mnuPrevPaxClick(TComponent*) {
+    pgcPadrao->SetActivePage(tshPadrao);
+    pgcPadraoChange(pgcPadrao);
+}
+
+void TfrmAlteraPlano::mnuServicoClick(TComponent*) {
+    pgcPadrao->SetActivePage(tshServico);
+    pgcPadraoChange(pgcPadrao);
+}
+
+void TfrmAlteraPlano::mnuTrocaPrefClick(TComponent*) {
+    pgcPadrao->SetActivePage(tshTrocaPref);
+    pgcPadraoChange(pgcPadrao);
+}
+
+void TfrmAlteraPlano::dtsPadraoStateChange(TDataSource& source) {
+    TfrmPadraoGrid::dtsPadraoStateChange(source);
+    TravaCabecalho();
+}
+
+Variant TfrmAlteraPlano::Chama(const std::string& method, const std::vector<TCallArg>& args) {
+    return CheckResultServ(netAlteraPlanoVoo->Call(method, args), true, 0);
+}
+
+Variant TfrmAlteraPlano::DataPlano() const {
+    const TDateTime date = depPlanoVoo->Date();
+    return date == 0 ? Variant() : Variant::FromDateTime(date);
+}
+
+TForm& FormOrigem() {
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (Screen->Forms(i) == frmOrig && frmOrig)
+            return *frmOrig;
+    throw Exception("The screen that opened the flight plan alteration is no longer open");
+}
+
+TComponent& ComponenteOrigem(const std::string& name) {
+    TForm& origin = FormOrigem();
+    if (TComponent* found = origin.FindComponent(name))
+        return *found;
+    throw Exception("The screen that opened this one (" + origin.Name() + ") has no component '" +
+                    name + "'");
+}

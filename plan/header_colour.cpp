@@ -1,0 +1,46 @@
+// The header's look: airline, flight and segment coloured by the flight's situation, the
+// segment's supply and service flags on page 2, and the header locked under a pending edit.
+#include "module/frm_altera_plano.h"
+#include "module/host/login.h"
+#include "platform/data/field.h"
+#include "platform/ui/label.h"
+
+namespace {
+bool Editing(const TClientDataSet& cds) {
+    return cds.State() == TDataSetState::dsEdit || cds.State() == TDataSetState::dsInsert;
+}
+} // namespace
+
+void TfrmAlteraPlano::ColoreVooTrecho() {
+    if (cbbTrecho->Items().Count() == 0) {
+        medSgCia->Font().SetColor(clWindowText);
+    } else {
+        const std::string situation = cdsPlanoVoo->FieldByName("IDSITABASPV").AsString();
+        if (situation == "1")
+            medSgCia->Font().SetColor(clBlue); // pending
+        else if (situation == "2")
+            medSgCia->Font().SetColor(clGreen); // served
+        else if (situation == "3")
+            medSgCia->Font().SetColor(clRed); // cancelled
+        else if (situation == "4")
+            medSgCia->Font().SetColor(clAqua); // cancelled with charge
+    }
+    medNrVoo->Font().SetColor(medSgCia->Font().Color());
+    cbbTrecho->Font().SetColor(medSgCia->Font().Color());
+
+    const std::string flags = cdsVooTrecho->FieldByName("IDABASATEN").AsString();
+    chbAbast->SetChecked(flags == "1" || flags == "3");
+    chbAtend->SetChecked(flags == "2" || flags == "3");
+}
+
+void TfrmAlteraPlano::TravaCabecalho() {
+    const bool editing = Editing(*cdsPrevisaoPax) || Editing(*cdsServPlano) ||
+                         Editing(*cdsPlanoVoo) ||
+                         (dtsPadrao->DataSet() && Editing(*dtsPadrao->DataSet()));
+    for (TControl* control : std::initializer_list<TControl*>{
+             depPlanoVoo, lblDtPlan, medSgCia, btpCia, medNrVoo, btpVoo, cbbTrecho, lblCia})
+        control->SetEnabled(!editing);
+    const bool branch = !editing && !ModuFili();
+    for (TControl* control : std::initializer_list<TControl*>{medFilial, btpFilial, lblFilial})
+        control->SetEnabled(branch);
+}
