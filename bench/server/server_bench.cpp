@@ -622,6 +622,10 @@ int main(int argc, char** argv) {
             time1("store1", [&] { storePacket(store); });
             time1("writer1", [&] { scratch = WritePacket(packet); });
             time1("qw1", [&] { scratch = WritePacket(storePacket(store)); });
+            time1("bw1", [&] {
+                prepared.Run();
+                scratch = WritePacket(packet);
+            });
             time1("rawp1", [&] { rawPacket(); });
             time1("raw1", [&] { scratch = WritePacket(rawPacket()); });
             time1("client1", [&] {
@@ -642,6 +646,15 @@ int main(int argc, char** argv) {
             put("preparedAll.ps", ThroughputAllCores(cores, opt.seconds, [&](int) {
                     auto q = std::make_shared<PreparedQuery>(db);
                     return [q] { q->Run(); };
+                }));
+            put("bwAll.ps", ThroughputAllCores(cores, opt.seconds, [&](int) {
+                    auto q = std::make_shared<PreparedQuery>(db);
+                    return [q, &packet] {
+                        q->Run();
+                        std::string json = WritePacket(packet);
+                        if (json.size() < 1000)
+                            throw std::runtime_error("WritePacket");
+                    };
                 }));
             put("qwAll.ps", ThroughputAllCores(cores, opt.seconds, [&](int) {
                     auto q = std::make_shared<StoreQuery>(db);
@@ -734,7 +747,9 @@ int main(int argc, char** argv) {
         row("the server's store code (`Connection::Query`, statements kept): rows into a packet",
             "store1", nullptr);
         row("packet writer alone (`WritePacket`)", "writer1", nullptr);
-        row("**store query + packet writer**", "qw1", "qwAll.ps");
+        row("**bare SOCI query + packet writer** (the writer writing the packet of those rows)",
+            "bw1", "bwAll.ps");
+        row("store query + packet writer", "qw1", "qwAll.ps");
         row("SQLite C API, prepared once: rows into a packet", "rawp1", nullptr);
         row("SQLite C API, prepared once: rows into a packet + packet writer", "raw1", nullptr);
         row("the module's `TNetConnection::Call` (HTTP, answer parsed into a packet)", "client1",
@@ -742,12 +757,12 @@ int main(int argc, char** argv) {
 
         const double server1 = median("server1.us"),
                      floor1 = median("prepared1.us") + median("nginx1.us");
-        const double server64 = median("server64.ps"), floor64 = median("qwAll.ps");
+        const double server64 = median("server64.ps"), floor64 = median("bwAll.ps");
         out << "\nGoal 1, latency at 1 connection: server " << Us(server1)
             << " against bare query + nginx " << Us(floor1) << ": " << Fixed(server1 / floor1, 2)
             << "× (goal ≤ 1.30×), " << (server1 <= 1.3 * floor1 ? "met" : "missed") << ".\n";
         out << "Goal 2, throughput at 64 connections: server " << Fixed(server64, 0)
-            << " calls/s against store query + packet writer on all cores " << Fixed(floor64, 0)
+            << " calls/s against bare query + packet writer on all cores " << Fixed(floor64, 0)
             << "/s: " << Fixed(server64 / floor64, 2) << " (goal ≥ 0.70), "
             << (server64 >= 0.7 * floor64 ? "met" : "missed") << ".\n";
         std::cout << out.str();
