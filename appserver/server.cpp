@@ -1,13 +1,18 @@
-// HTTP/1.1 on Boost.Beast: a pool of threads on one io_context, one strand per connection,
-// keep-alive with no cap on the requests of a connection, TCP_NODELAY on every socket (small
-// answers must not wait for Nagle), and a listen backlog large enough for a burst of clients.
-// A request is answered on the thread that read it; that thread holds one store connection
-// for the call, so the pool of connections is as large as the pool of threads.
+// HTTP/1.1 on Boost.Beast: one io_context per worker thread, each run by that thread alone;
+// the acceptor hands each new connection to the next worker in turn, and the connection stays
+// on that worker's thread for its whole life. The thread holds one store connection for as
+// long as it runs, so a call neither waits for a lease nor moves between cores: spreading one
+// connection's calls over a shared pool cost 0.6-0.9 ms a call in cold caches
+// (bench/server/FIGURES.md). The price is that a slow call (a writer waiting for SQLite's lock)
+// delays the other connections of its thread; connections are spread evenly, so that is a
+// few, never all. Keep-alive with no cap on the requests of a connection, TCP_NODELAY on every
+// socket (small answers must not wait for Nagle), and a listen backlog large enough for a
+// burst of clients.
 #include "appserver/server.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <soci/soci.h>
@@ -54,7 +59,8 @@ public:
     Router(Service& service)
         : service_(service), rpcPath_(Lower(std::string("/rpc/") + ObjectName)) {}
 
-    HttpAnswer Route(const http::request<http::string_body>& req, simdjson::dom::parser& parser) {
+    HttpAnswer Route(const http::request<http::string_body>& req, simdjson::dom::parser& parser,
+                     Store::Lease& db) {
         std::string_view target(req.target().data(), req.target().size());
         target = target.substr(0, target.find('?'));
         if (target == "/health") {
@@ -66,14 +72,15 @@ public:
         if (target == "/session") {
             if (req.method() != http::verb::post)
                 return Service::Error(405, "Use POST /session.");
-            return service_.Login(req.body());
+            return service_.Login(req.body(), db);
         }
         if (Lower(target) == rpcPath_) {
             if (req.method() != http::verb::post) {
                 return Service::Error(405, std::string("Use POST /rpc/") + ObjectName + ".");
             }
             auto auth = req[http::field::authorization];
-            return service_.Call(std::string_view(auth.data(), auth.size()), req.body(), parser);
+            return service_.Call(std::string_view(auth.data(), auth.size()), req.body(), parser,
+                                 db);
         }
         if (target.rfind("/rpc/", 0) == 0) {
             return Service::Error(404, "Unknown object " + std::string(target.substr(5)) +
@@ -89,8 +96,9 @@ private:
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(tcp::socket socket, Router& router, std::size_t bodyLimit)
-        : stream_(std::move(socket)), router_(router), bodyLimit_(bodyLimit) {}
+    // `db` is the store connection of the thread that runs the socket's io_context.
+    HttpConnection(tcp::socket socket, Router& router, Store::Lease& db, std::size_t bodyLimit)
+        : stream_(std::move(socket)), router_(router), db_(db), bodyLimit_(bodyLimit) {}
 
     void Start() {
         asio::dispatch(stream_.get_executor(),
@@ -125,7 +133,7 @@ private:
                           11);
         }
         auto& req = parser_->get();
-        HttpAnswer answer = router_.Route(req, json_);
+        HttpAnswer answer = router_.Route(req, json_, db_);
         Answer(std::move(answer), req.keep_alive(), req.version());
     }
 
@@ -176,6 +184,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> res_;
     Router& router_;
+    Store::Lease& db_;
     std::size_t bodyLimit_;
     simdjson::dom::parser json_; // reused by every request of the connection
     std::array<char, 16384> scratch_;
@@ -205,6 +214,15 @@ std::pair<std::string, unsigned short> SplitListen(const std::string& listen) {
     return {host, static_cast<unsigned short>(port)};
 }
 
+// A worker thread with its own io_context and the store connection it holds.
+struct Worker {
+    explicit Worker(Store& store) : ioc(1), work(asio::make_work_guard(ioc)), db(store.Acquire()) {}
+    asio::io_context ioc;
+    asio::executor_work_guard<asio::io_context::executor_type> work; // runs while idle
+    Store::Lease db;
+    std::thread thread;
+};
+
 } // namespace
 
 struct AppServer::Impl {
@@ -217,21 +235,24 @@ struct AppServer::Impl {
         }
     }
 
+    // Runs on the first worker's thread, which alone touches `next`.
     void Accept() {
-        acceptor->async_accept(
-            asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-                if (ec) {
-                    if (ec == asio::error::operation_aborted || !acceptor->is_open())
-                        return;
-                    log->warn("accept failed: {}", ec.message());
-                } else {
-                    beast::error_code ignored;
-                    socket.set_option(tcp::no_delay(true), ignored);
-                    std::make_shared<HttpConnection>(std::move(socket), *router, options.bodyLimit)
-                        ->Start();
-                }
-                Accept();
-            });
+        Worker& to = *workers[next];
+        next = (next + 1) % workers.size();
+        acceptor->async_accept(to.ioc, [this, &to](beast::error_code ec, tcp::socket socket) {
+            if (ec) {
+                if (ec == asio::error::operation_aborted || !acceptor->is_open())
+                    return;
+                log->warn("accept failed: {}", ec.message());
+            } else {
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                std::make_shared<HttpConnection>(std::move(socket), *router, to.db,
+                                                 options.bodyLimit)
+                    ->Start();
+            }
+            Accept();
+        });
     }
 
     ServerOptions options;
@@ -241,9 +262,9 @@ struct AppServer::Impl {
     std::unique_ptr<Store> store;
     std::unique_ptr<Service> service;
     std::unique_ptr<Router> router;
-    asio::io_context ioc;
-    std::optional<tcp::acceptor> acceptor;
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<Worker>> workers; // after the store: they give it back first
+    std::size_t next = 0;                         // the worker of the next connection
+    std::optional<tcp::acceptor> acceptor;        // on the first worker's io_context
     std::string host;
     unsigned short port = 0;
     bool started = false;
@@ -284,7 +305,9 @@ void AppServer::Start() {
     }
     s.store = std::make_unique<Store>(s.options.db, static_cast<std::size_t>(threads));
     s.registry = BuildRegistry();
-    s.service = std::make_unique<Service>(*s.store, s.registry, s.sessions, *s.log);
+    s.service = std::make_unique<Service>(s.registry, s.sessions, *s.log);
+    for (int i = 0; i < threads; ++i)
+        s.workers.push_back(std::make_unique<Worker>(*s.store));
     s.router = std::make_unique<Router>(*s.service);
 
     auto [host, port] = SplitListen(s.options.listen);
@@ -293,7 +316,7 @@ void AppServer::Start() {
     if (ec)
         throw Exception("The listen host \"" + host + "\" is not an IP address.");
     tcp::endpoint endpoint(address, port);
-    s.acceptor.emplace(asio::make_strand(s.ioc));
+    s.acceptor.emplace(s.workers.front()->ioc);
     s.acceptor->open(endpoint.protocol(), ec);
     if (!ec)
         s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
@@ -305,14 +328,15 @@ void AppServer::Start() {
     }
     if (ec) {
         s.acceptor.reset();
+        s.workers.clear();
         throw Exception("Cannot listen on " + s.options.listen + ": " + ec.message() + ".");
     }
     s.host = s.acceptor->local_endpoint().address().to_string();
     s.port = s.acceptor->local_endpoint().port();
     s.Accept();
     s.started = true;
-    for (int i = 0; i < threads; ++i)
-        s.threads.emplace_back([&s] { s.ioc.run(); });
+    for (auto& w : s.workers)
+        w->thread = std::thread([&ioc = w->ioc] { ioc.run(); });
     s.log->info("listening on {}:{} ({} threads), database {}", s.host, s.port, threads,
                 s.store->target().display);
 }
@@ -322,14 +346,14 @@ void AppServer::Stop() {
     if (!s.started || s.stopped)
         return;
     s.stopped = true;
-    asio::post(s.acceptor->get_executor(), [&s] {
-        beast::error_code ec;
-        s.acceptor->close(ec);
-    });
-    s.ioc.stop();
-    for (auto& t : s.threads)
-        t.join();
-    s.threads.clear();
+    for (auto& w : s.workers)
+        w->ioc.stop();
+    for (auto& w : s.workers)
+        w->thread.join();
+    // The acceptor, then the io_contexts: that closes the open connections (their handlers
+    // die with their io_context) and gives the store connections back.
+    s.acceptor.reset();
+    s.workers.clear();
     s.log->info("stopped");
 }
 

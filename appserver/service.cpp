@@ -60,7 +60,7 @@ bool Service::VerifyPassword(const std::string& stored, const std::string& passw
     return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
 }
 
-HttpAnswer Service::Login(std::string_view body) {
+HttpAnswer Service::Login(std::string_view body, Store::Lease& lease) {
     auto start = std::chrono::steady_clock::now();
     std::string operatorCode, password, branch;
     try {
@@ -83,7 +83,6 @@ HttpAnswer Service::Login(std::string_view body) {
     Variant stored;
     bool branchKnown = false;
     try {
-        auto lease = store_.Acquire();
         Transaction tx(*lease, Transaction::Kind::Read);
         branchKnown = !lease
                            ->Value("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :f", {branch},
@@ -138,7 +137,7 @@ HttpAnswer Service::Login(std::string_view body) {
 }
 
 HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
-                         simdjson::dom::parser& parser) {
+                         simdjson::dom::parser& parser, Store::Lease& lease) {
     auto start = std::chrono::steady_clock::now();
     std::string_view token = BearerToken(authorization);
     auto session = sessions_.Touch(token, Now());
@@ -183,7 +182,6 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
     }
 
     try {
-        auto lease = store_.Acquire();
         try {
             Transaction tx(*lease,
                            method->writes ? Transaction::Kind::Write : Transaction::Kind::Read);
@@ -210,7 +208,7 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
             try {
                 lease->Value("SELECT 1", {}, FieldKind::Integer);
             } catch (...) {
-                lease.MarkBroken();
+                lease.Reopen();
             }
             throw;
         }

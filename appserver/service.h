@@ -24,18 +24,20 @@ struct HttpAnswer {
 
 class Service {
 public:
-    Service(Store& store, const MethodRegistry& registry, SessionTable& sessions,
-            spdlog::logger& log)
-        : store_(store), registry_(registry), sessions_(sessions), log_(log) {}
+    Service(const MethodRegistry& registry, SessionTable& sessions, spdlog::logger& log)
+        : registry_(registry), sessions_(sessions), log_(log) {}
+
+    // Both run on `db`, the store connection of the calling thread (held for as long as the
+    // thread serves), which is reopened when a call leaves it unusable.
 
     // POST /session {"operator","password","branch"}: 200 {"token","operator","branch"} or
     // 401 with one text for every wrong credential.
-    HttpAnswer Login(std::string_view body);
+    HttpAnswer Login(std::string_view body, Store::Lease& db);
 
     // POST /rpc/<object> {"method","params"} with "Authorization: Bearer <token>".
     // `parser` is the caller's (one per connection, reused across its requests).
     HttpAnswer Call(std::string_view authorization, std::string_view body,
-                    simdjson::dom::parser& parser);
+                    simdjson::dom::parser& parser, Store::Lease& db);
 
     // {"error":{"message":...}} with a status.
     static HttpAnswer Error(unsigned status, std::string_view message);
@@ -43,7 +45,6 @@ public:
 private:
     bool VerifyPassword(const std::string& stored, const std::string& password);
 
-    Store& store_;
     const MethodRegistry& registry_;
     SessionTable& sessions_;
     spdlog::logger& log_;

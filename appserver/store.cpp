@@ -11,89 +11,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include "appserver/store_values.h"
 #include "platform/data/datetime.h"
 
 namespace appserver {
-
-namespace {
-
-// NVL(a, b): b when a is null or an empty text, as the suite's Oracle queries expect of an
-// empty parameter ("WHERE CDFILIAL = NVL(:P_CDFILIAL, CDFILIAL)" lists every branch).
-void SqliteNvl(sqlite_api::sqlite3_context* context, int, sqlite_api::sqlite3_value** args) {
-    using namespace sqlite_api;
-    sqlite3_value* first = args[0];
-    int type = sqlite3_value_type(first);
-    bool empty = type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(first) == 0);
-    sqlite3_result_value(context, empty ? args[1] : first);
-}
-
-// The backend's typeinfo is not exported by the SOCI library, which the sanitizer's
-// dynamic-type check would need for this downcast.
-__attribute__((no_sanitize("vptr"))) void SqliteNativeSetup(soci::session& session) {
-    using namespace sqlite_api;
-    auto* backend = static_cast<soci::sqlite3_session_backend*>(session.get_backend());
-    int rc =
-        sqlite3_create_function_v2(backend->conn_, "NVL", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, &SqliteNvl, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        throw EStoreError(std::string("Could not register NVL on the SQLite connection: ") +
-                          sqlite3_errstr(rc));
-    }
-}
-
-const Dialect sqliteDialect{
-    "sqlite",
-    "BEGIN",
-    "BEGIN IMMEDIATE",
-    {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON",
-     "PRAGMA busy_timeout=10000"},
-    &SqliteNativeSetup,
-    {},
-    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND UPPER(name) = :name",
-};
-
-const Dialect postgresDialect{
-    "postgresql",
-    "BEGIN",
-    "BEGIN",
-    {"SET client_min_messages = warning"},
-    nullptr,
-    {
-        "CREATE OR REPLACE FUNCTION NVL(a TEXT, b TEXT) RETURNS TEXT LANGUAGE SQL IMMUTABLE AS "
-        "$$ SELECT CASE WHEN a IS NULL OR a = '' THEN b ELSE a END $$",
-        "CREATE OR REPLACE FUNCTION NVL(a INTEGER, b INTEGER) RETURNS INTEGER LANGUAGE SQL "
-        "IMMUTABLE AS $$ SELECT COALESCE(a, b) $$",
-        "CREATE OR REPLACE FUNCTION NVL(a BIGINT, b BIGINT) RETURNS BIGINT LANGUAGE SQL "
-        "IMMUTABLE AS $$ SELECT COALESCE(a, b) $$",
-        "CREATE OR REPLACE FUNCTION NVL(a NUMERIC, b NUMERIC) RETURNS NUMERIC LANGUAGE SQL "
-        "IMMUTABLE AS $$ SELECT COALESCE(a, b) $$",
-        "CREATE OR REPLACE FUNCTION NVL(a DOUBLE PRECISION, b DOUBLE PRECISION) RETURNS DOUBLE "
-        "PRECISION LANGUAGE SQL IMMUTABLE AS $$ SELECT COALESCE(a, b) $$",
-        "CREATE OR REPLACE FUNCTION NVL(a TIMESTAMP, b TIMESTAMP) RETURNS TIMESTAMP LANGUAGE "
-        "SQL IMMUTABLE AS $$ SELECT COALESCE(a, b) $$",
-    },
-    "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema() "
-    "AND UPPER(table_name) = :name",
-};
-
-// The password of a PostgreSQL URI or key=value string, hidden for messages.
-std::string HidePassword(const std::string& connect) {
-    std::string out = connect;
-    auto scheme = out.find("://");
-    if (scheme != std::string::npos) {
-        auto at = out.find('@', scheme + 3);
-        auto colon = out.find(':', scheme + 3);
-        if (at != std::string::npos && colon != std::string::npos && colon < at) {
-            out.replace(colon + 1, at - colon - 1, "***");
-        }
-    }
-    auto pw = out.find("password=");
-    if (pw != std::string::npos) {
-        auto end = out.find(' ', pw);
-        out.replace(pw + 9, (end == std::string::npos ? out.size() : end) - pw - 9, "***");
-    }
-    return out;
-}
 
 std::tm ToTm(TDateTime value) {
     // Whole seconds: that is what both backends keep of a bound std::tm.
@@ -155,6 +76,88 @@ double ParseNumber(const std::string& text, const std::string& field) {
         throw EStoreError("Column " + field + " holds \"" + text + "\", not a number");
     }
     return value;
+}
+
+namespace {
+
+// NVL(a, b): b when a is null or an empty text, as the suite's Oracle queries expect of an
+// empty parameter ("WHERE CDFILIAL = NVL(:P_CDFILIAL, CDFILIAL)" lists every branch).
+void SqliteNvl(sqlite_api::sqlite3_context* context, int, sqlite_api::sqlite3_value** args) {
+    using namespace sqlite_api;
+    sqlite3_value* first = args[0];
+    int type = sqlite3_value_type(first);
+    bool empty = type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(first) == 0);
+    sqlite3_result_value(context, empty ? args[1] : first);
+}
+
+// The backend's typeinfo is not exported by the SOCI library, which the sanitizer's
+// dynamic-type check would need for this downcast.
+__attribute__((no_sanitize("vptr"))) void SqliteNativeSetup(soci::session& session) {
+    using namespace sqlite_api;
+    auto* backend = static_cast<soci::sqlite3_session_backend*>(session.get_backend());
+    int rc =
+        sqlite3_create_function_v2(backend->conn_, "NVL", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, &SqliteNvl, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw EStoreError(std::string("Could not register NVL on the SQLite connection: ") +
+                          sqlite3_errstr(rc));
+    }
+}
+
+const Dialect sqliteDialect{
+    "sqlite",
+    "BEGIN",
+    "BEGIN IMMEDIATE",
+    {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON",
+     "PRAGMA busy_timeout=10000"},
+    &SqliteNativeSetup,
+    {},
+    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND UPPER(name) = :name",
+    &MakeSqliteReader,
+};
+
+const Dialect postgresDialect{
+    "postgresql",
+    "BEGIN",
+    "BEGIN",
+    {"SET client_min_messages = warning"},
+    nullptr,
+    {
+        "CREATE OR REPLACE FUNCTION NVL(a TEXT, b TEXT) RETURNS TEXT LANGUAGE SQL IMMUTABLE AS "
+        "$$ SELECT CASE WHEN a IS NULL OR a = '' THEN b ELSE a END $$",
+        "CREATE OR REPLACE FUNCTION NVL(a INTEGER, b INTEGER) RETURNS INTEGER LANGUAGE SQL "
+        "IMMUTABLE AS $$ SELECT COALESCE(a, b) $$",
+        "CREATE OR REPLACE FUNCTION NVL(a BIGINT, b BIGINT) RETURNS BIGINT LANGUAGE SQL "
+        "IMMUTABLE AS $$ SELECT COALESCE(a, b) $$",
+        "CREATE OR REPLACE FUNCTION NVL(a NUMERIC, b NUMERIC) RETURNS NUMERIC LANGUAGE SQL "
+        "IMMUTABLE AS $$ SELECT COALESCE(a, b) $$",
+        "CREATE OR REPLACE FUNCTION NVL(a DOUBLE PRECISION, b DOUBLE PRECISION) RETURNS DOUBLE "
+        "PRECISION LANGUAGE SQL IMMUTABLE AS $$ SELECT COALESCE(a, b) $$",
+        "CREATE OR REPLACE FUNCTION NVL(a TIMESTAMP, b TIMESTAMP) RETURNS TIMESTAMP LANGUAGE "
+        "SQL IMMUTABLE AS $$ SELECT COALESCE(a, b) $$",
+    },
+    "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+    "AND UPPER(table_name) = :name",
+    &MakeSociReader,
+};
+
+// The password of a PostgreSQL URI or key=value string, hidden for messages.
+std::string HidePassword(const std::string& connect) {
+    std::string out = connect;
+    auto scheme = out.find("://");
+    if (scheme != std::string::npos) {
+        auto at = out.find('@', scheme + 3);
+        auto colon = out.find(':', scheme + 3);
+        if (at != std::string::npos && colon != std::string::npos && colon < at) {
+            out.replace(colon + 1, at - colon - 1, "***");
+        }
+    }
+    auto pw = out.find("password=");
+    if (pw != std::string::npos) {
+        auto end = out.find(' ', pw);
+        out.replace(pw + 9, (end == std::string::npos ? out.size() : end) - pw - 9, "***");
+    }
+    return out;
 }
 
 // Bound values live here until the statement has run (SOCI keeps references).
@@ -282,7 +285,9 @@ Variant ReadColumn(const soci::row& row, std::size_t i, const FieldDef& field) {
     switch (field.kind) {
     case FieldKind::Text: {
         std::string text = ColumnText(row, i);
-        if (field.size > 0 && Utf8Length(text) > static_cast<std::size_t>(field.size)) {
+        // A text of no more bytes than characters allowed needs no counting.
+        const auto size = static_cast<std::size_t>(field.size);
+        if (field.size > 0 && text.size() > size && Utf8Length(text) > size) {
             throw EStoreError("Column " + field.name + " holds \"" + text + "\", longer than " +
                               std::to_string(field.size) + " characters");
         }
@@ -419,11 +424,32 @@ struct Connection::Cached {
     soci::row row;
 };
 
+namespace {
+
+class SociReader final : public RowReader {
+public:
+    explicit SociReader(Connection& connection) : connection_(connection) {}
+    DataPacket Query(std::string_view sql, const std::vector<Variant>& params,
+                     const std::vector<FieldDef>& fields) override {
+        return connection_.SociQuery(sql, params, fields);
+    }
+
+private:
+    Connection& connection_;
+};
+
+} // namespace
+
+std::unique_ptr<RowReader> MakeSociReader(Connection& connection) {
+    return std::make_unique<SociReader>(connection);
+}
+
 Connection::Connection(std::unique_ptr<soci::session> session, const Dialect& dialect)
-    : session_(std::move(session)), dialect_(dialect) {}
+    : session_(std::move(session)), dialect_(dialect), reader_(dialect.makeReader(*this)) {}
 
 Connection::~Connection() {
-    cache_.clear(); // statements before their session
+    reader_.reset(); // its statements, then SOCI's, before their session
+    cache_.clear();
 }
 
 Connection::Cached& Connection::Prepare(const std::string& key, std::string_view sql,
@@ -446,6 +472,11 @@ Connection::Cached& Connection::Prepare(const std::string& key, std::string_view
 
 DataPacket Connection::Query(std::string_view sql, const std::vector<Variant>& params,
                              const std::vector<FieldDef>& fields) {
+    return reader_->Query(sql, params, fields);
+}
+
+DataPacket Connection::SociQuery(std::string_view sql, const std::vector<Variant>& params,
+                                 const std::vector<FieldDef>& fields) {
     std::string key = std::string(sql) + '\x1f' + Signature(params) + 'q';
     DataPacket packet;
     packet.fields = fields;
@@ -498,7 +529,16 @@ Store::~Store() = default;
 
 Store::Lease::~Lease() {
     if (store_ && connection_)
-        store_->Release(std::move(connection_), broken_);
+        store_->Release(std::move(connection_));
+}
+
+void Store::Lease::Reopen() {
+    try {
+        connection_ =
+            std::make_unique<Connection>(OpenSession(store_->target_), *store_->target_.dialect);
+    } catch (const std::exception&) {
+        // Keep the old one: the next call reports the database's own error.
+    }
 }
 
 Store::Lease Store::Acquire() {
@@ -509,14 +549,7 @@ Store::Lease Store::Acquire() {
     return Lease(*this, std::move(connection));
 }
 
-void Store::Release(std::unique_ptr<Connection> connection, bool broken) {
-    if (broken) {
-        try {
-            connection = std::make_unique<Connection>(OpenSession(target_), *target_.dialect);
-        } catch (const std::exception&) {
-            // Keep the old one: the next call reports the database's own error.
-        }
-    }
+void Store::Release(std::unique_ptr<Connection> connection) {
     {
         std::lock_guard lock(mutex_);
         idle_.push_back(std::move(connection));

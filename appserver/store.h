@@ -20,6 +20,17 @@ class session;
 
 namespace appserver {
 
+class Connection;
+
+// How a connection reads the rows of its queries into packets. Every dialect has the SOCI
+// path; a dialect may read through its own C API on the handle SOCI holds instead.
+class RowReader {
+public:
+    virtual ~RowReader() = default;
+    virtual DataPacket Query(std::string_view sql, const std::vector<Variant>& params,
+                             const std::vector<FieldDef>& fields) = 0;
+};
+
 struct Dialect {
     std::string_view name; // "sqlite" or "postgresql"
     // Opening a transaction for a call that only reads, and for one that writes. SQLite takes
@@ -34,7 +45,13 @@ struct Dialect {
     std::vector<std::string_view> schemaExtras;
     // Counts the tables named :name (upper case) in the current database.
     std::string_view tableExists;
+    // The read path of a new connection: SOCI statements, or the backend's own C API.
+    std::unique_ptr<RowReader> (*makeReader)(Connection&);
 };
+
+// The SOCI read path (Connection::SociQuery), and SQLite's own (sqlite_reader.cpp).
+std::unique_ptr<RowReader> MakeSociReader(Connection& connection);
+std::unique_ptr<RowReader> MakeSqliteReader(Connection& connection);
 
 const Dialect& SqliteDialect();
 const Dialect& PostgresDialect();
@@ -63,9 +80,13 @@ public:
     soci::session& Session() { return *session_; }
     const Dialect& dialect() const { return dialect_; }
 
-    // As the free functions below, through the connection's prepared statements.
+    // As the free functions below, through the connection's prepared statements. Query reads
+    // through the dialect's reader (SQLite: its C API); the packets are the same either way.
     DataPacket Query(std::string_view sql, const std::vector<Variant>& params,
                      const std::vector<FieldDef>& fields);
+    // Query through SOCI statements, whatever the dialect.
+    DataPacket SociQuery(std::string_view sql, const std::vector<Variant>& params,
+                         const std::vector<FieldDef>& fields);
     Variant Value(std::string_view sql, const std::vector<Variant>& params, FieldKind kind);
     long long Exec(std::string_view sql, const std::vector<Variant>& params);
 
@@ -77,6 +98,7 @@ private:
     std::unique_ptr<soci::session> session_;
     const Dialect& dialect_;
     std::unordered_map<std::string, std::unique_ptr<Cached>> cache_; // by SQL and types
+    std::unique_ptr<RowReader> reader_;                              // the dialect's read path
 };
 
 // A fixed set of connections; a thread leases one for a call and gives it back.
@@ -99,18 +121,20 @@ public:
         ~Lease();
         Connection& operator*() const { return *connection_; }
         Connection* operator->() const { return connection_.get(); }
-        // The connection may be broken (a rollback failed): it is reopened before reuse.
-        void MarkBroken() { broken_ = true; }
+        // Replaces a connection that may be broken (a rollback failed) by a new one; keeps
+        // the old one when the database cannot be reached, so that the next call reports the
+        // database's own error.
+        void Reopen();
 
     private:
         Store* store_;
         std::unique_ptr<Connection> connection_;
-        bool broken_ = false;
     };
-    Lease Acquire(); // waits for a free connection
+    // Waits for a free connection. A server thread holds one for as long as it runs.
+    Lease Acquire();
 
 private:
-    void Release(std::unique_ptr<Connection> connection, bool broken);
+    void Release(std::unique_ptr<Connection> connection);
 
     DbTarget target_;
     std::mutex mutex_;
