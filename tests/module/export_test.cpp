@@ -1,0 +1,56 @@
+// The package as the host loads it: by file name with dlopen, the entry found by its plain
+// name, and the unit state at its load values.
+#include <dlfcn.h>
+
+#include "support/screen_fixture.h"
+
+namespace {
+
+using fixture::ScreenTest;
+
+void* Package() {
+    void* handle = dlopen("libPKG_ATE01500.so", RTLD_NOW | RTLD_GLOBAL);
+    if (!handle)
+        ADD_FAILURE() << dlerror();
+    return handle;
+}
+
+// Run in a process of its own, where nothing has touched the package yet.
+int LoadValuesOfAFreshPackage() {
+    void* handle = Package();
+    if (!handle)
+        return 2;
+    for (const char* name : {"boPrimVez", "boStCriado", "boActive", "boCancel", "frmAlteraPlano"})
+        if (!dlsym(handle, name))
+            return 3;
+    const bool loaded = boPrimVez && !boStCriado && !boActive && !boCancel && !boMudouEquip &&
+                        !frmAlteraPlano && StLocalCriacao.empty() && !frmOrig &&
+                        stNrHrLimPrev.empty() && stSomaHora.empty() && doQtAnterior == 0 &&
+                        ValorAnt.IDBREAKGERA.empty() && ValorAnt.HRPREVDECPV.empty() &&
+                        !objVooTrecho;
+    return loaded ? 0 : 4;
+}
+
+TEST(PackageLoadTest, TheUnitStateStartsAtItsLoadValues) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(LoadValuesOfAFreshPackage()), ::testing::ExitedWithCode(0), "");
+}
+
+class ExportTest : public ScreenTest {};
+
+TEST_F(ExportTest, TheHostFindsIniProcByItsPlainNameAndOpensTheScreen) {
+    void* handle = Package();
+    ASSERT_NE(handle, nullptr);
+    auto entry = reinterpret_cast<TIniProc>(dlsym(handle, "IniProc"));
+    ASSERT_NE(entry, nullptr) << dlerror();
+    EXPECT_EQ(entry, &IniProc);
+    // The package keeps its inner workings to itself.
+    EXPECT_EQ(dlsym(handle, "_ZN12_GLOBAL__N_16FormOfReferenceERK7Variant"), nullptr);
+
+    ASSERT_TRUE(Application->RunUserAction([&] { entry(Variant()); })) << Errors();
+    ASSERT_NE(frmAlteraPlano, nullptr);
+    EXPECT_EQ(frmAlteraPlano->Caption(), "Alteração do Plano de Vôo");
+    EXPECT_TRUE(boStCriado);
+}
+
+} // namespace
