@@ -1,0 +1,99 @@
+#include "desktop/host_config.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/data/exceptions.h"
+
+namespace {
+std::string Trim(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    std::size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::string DefaultDatabase() {
+    const char* env = std::getenv("ATE_DB");
+    return env && *env ? env : "sqlite:data/ate.db";
+}
+} // namespace
+
+std::string HostConfigPath() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".config";
+    else
+        base = ".";
+    return (base / "ate" / "host.conf").string();
+}
+
+THostConfig LoadHostConfig(const std::string& path) {
+    THostConfig config;
+    config.database = DefaultDatabase();
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = Trim(line.substr(0, eq));
+        std::string value = Trim(line.substr(eq + 1));
+        if (key == "operator")
+            config.operatorCode = value;
+        else if (key == "branch")
+            config.branch = value;
+        else if (key == "server")
+            config.serverHost = value;
+        else if (key == "port") {
+            try {
+                int port = std::stoi(value);
+                if (port > 0 && port < 65536)
+                    config.serverPort = port;
+            } catch (const std::exception&) {
+                // A port that is no number keeps the default.
+            }
+        } else if (key == "database" && !value.empty())
+            config.database = value;
+        else if (key == "branchLocked")
+            config.branchLocked = value == "true" || value == "1";
+        else if (key == "servicePicture")
+            config.servicePicture = value;
+    }
+    return config;
+}
+
+void SaveHostConfig(const std::string& path, const THostConfig& config) {
+    std::filesystem::path file(path);
+    std::error_code error;
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), error);
+    std::ostringstream out;
+    out << "# ate-host settings (no password is kept here)\n"
+        << "operator=" << config.operatorCode << "\n"
+        << "branch=" << config.branch << "\n"
+        << "server=" << config.serverHost << "\n"
+        << "port=" << config.serverPort << "\n"
+        << "database=" << config.database << "\n"
+        << "branchLocked=" << (config.branchLocked ? "true" : "false") << "\n"
+        << "servicePicture=" << config.servicePicture << "\n";
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::trunc);
+        f << out.str();
+        if (!f)
+            throw Exception("Não foi possível gravar as configurações em " + path + ".");
+    }
+    std::filesystem::rename(tmp, path, error);
+    if (error)
+        throw Exception("Não foi possível gravar as configurações em " + path + ": " +
+                        error.message());
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The host's settings, kept between runs in $XDG_CONFIG_HOME/ate/host.conf (~/.config when the
+// variable is not set): the last operator and branch, the application server and the suite
+// database. Never a password.
+//
+// The file has one "key=value" per line; "#" starts a comment; unknown keys are kept out.
+#include <string>
+
+struct THostConfig {
+    std::string operatorCode;
+    std::string branch;
+    std::string serverHost = "127.0.0.1";
+    int serverPort = 8093;
+    std::string database;       // the suite database the screens query ("sqlite:PATH" or a URI)
+    bool branchLocked = false;  // the screens may not change the login branch
+    std::string servicePicture; // edit mask of service codes (picture kind 0)
+};
+
+// The file's path for this user.
+std::string HostConfigPath();
+// The settings in the file; defaults where it is missing or silent. ATE_DB gives the default
+// database, else the application server's own default.
+THostConfig LoadHostConfig(const std::string& path);
+// Writes the settings, creating the folder; raises Exception naming the file when it cannot.
+void SaveHostConfig(const std::string& path, const THostConfig& config);
