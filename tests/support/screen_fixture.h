@@ -102,7 +102,7 @@ public:
 };
 
 class ScreenTest : public ::testing::Test {
-protected:
+public: // the case tables of the tests drive the screen through these
     void SetUp() override {
         SetDialogs(nullptr);
         ScriptedDialogs().Reset();

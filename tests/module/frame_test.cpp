@@ -1,0 +1,211 @@
+// What the operator finds on the screen once it is open: window, toolbar, menus, pages and the
+// header's controls with their settings.
+#include "module/host/catalog.h"
+#include "platform/ui/label.h"
+#include "support/screen_fixture.h"
+
+namespace {
+
+using fixture::ScreenTest;
+
+class FrameTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        OpenPlain();
+    }
+    static std::string Captions(const TMenuItem& menu) {
+        std::string text;
+        for (int i = 0; i < menu.Count(); ++i)
+            text += menu.Items(i)->Caption() + (menu.Items(i)->Enabled() ? "" : "(off)") + ";";
+        return text;
+    }
+};
+
+TEST_F(FrameTest, TheWindowIsTheAlterationScreenAsAChildOfTheHost) {
+    EXPECT_EQ(Frm().Caption(), "Alteração do Plano de Vôo");
+    EXPECT_EQ(Frm().ScreenCode(), "ATE01500");
+    EXPECT_EQ(Frm().lblTela->Caption(), "ATE01500");
+    EXPECT_EQ(Frm().HelpFile(), "Atehelp.hlp");
+    EXPECT_EQ(Frm().HelpContext(), 10101500);
+    EXPECT_EQ(Frm().FormStyle(), TFormStyle::fsMDIChild);
+    EXPECT_EQ(RectToText(Rect(Frm().Left(), Frm().Top(), Frm().Width(), Frm().Height())),
+              "342,171,645,433");
+    EXPECT_FALSE(Frm().panNavigator->Visible());
+    EXPECT_EQ(Frm().msgPadrao->Catalog(), "msgPadrao");
+
+    ASSERT_TRUE(Frm().sbtAjuda->UserClick());
+    ASSERT_FALSE(Dialogs().ShownDialogs().empty());
+    EXPECT_EQ(Dialogs().ShownDialogs().back().kind, "help");
+    EXPECT_EQ(Dialogs().ShownDialogs().back().text, "Atehelp.hlp");
+    EXPECT_EQ(Dialogs().ShownDialogs().back().helpContext, 10101500);
+}
+
+TEST_F(FrameTest, TheToolbarAddsFourDisabledMaintenanceButtonsBeforePrintHelpAndClose) {
+    std::string order;
+    int lastLeft = -1;
+    for (TControl* c : Frm().panMenu->ChildControls()) {
+        if (c == Frm().lblTela || c == Frm().imgObserv)
+            continue;
+        order += c->Name() + ";";
+        EXPECT_GT(c->Left(), lastLeft) << c->Name();
+        lastLeft = c->Left();
+    }
+    EXPECT_EQ(order, "sbtIncluir;sbtAlterar;sbtExcluir;sbtLocalizar;sbtConfirmar;sbtCancelar;"
+                     "sbtVerificar;sbtExcluiVoo;sbtCancelClass;sbtCancelServ;sbtRegeraPlano;"
+                     "sbtImprimir;sbtAjuda;sbtFechar;");
+    struct Button {
+        TButtonFlat* button;
+        const char* hint;
+        TMenuItem* item;
+    };
+    const Button buttons[] = {
+        {Frm().sbtExcluiVoo, "Excluir Vôo", Frm().mnuExcluiVoo},
+        {Frm().sbtCancelClass, "Cancelar Classe", Frm().mnuCancelClass},
+        {Frm().sbtCancelServ, "Cancelar Serviço", Frm().mnuCancelServ},
+        {Frm().sbtRegeraPlano, "Regerar Serviços do Plano de Vôo", Frm().mnuRegerarPlanodeVoo},
+    };
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.button->Name());
+        EXPECT_EQ(b.button->Hint(), b.hint);
+        EXPECT_TRUE(b.button->Flat());
+        EXPECT_EQ(b.button->Width(), 21);
+        EXPECT_EQ(b.button->Height(), 21);
+        EXPECT_FALSE(b.button->Enabled());
+        // The button does what its menu item does, and follows it when enabled.
+        std::string trace;
+        b.item->OnClick = [&](TComponent*) { trace += "clicked;"; };
+        Frm().HabilitaComando(b.item, true);
+        EXPECT_TRUE(b.button->UserClick());
+        EXPECT_TRUE(b.item->UserClick());
+        EXPECT_EQ(trace, "clicked;clicked;");
+        b.item->OnClick = nullptr;
+    }
+    EXPECT_FALSE(Frm().imgObserv->Visible());
+    EXPECT_EQ(Frm().imgObserv->Width(), 16);
+    EXPECT_EQ(Frm().imgObserv->Height(), 16);
+}
+
+TEST_F(FrameTest, TheMenusCarryThePageItemsAndTheMaintenanceItems) {
+    const std::string operation = Captions(*Frm().mnuOperacao);
+    EXPECT_EQ(
+        operation.substr(0, operation.find("-;") + 2),
+        "&Previsão de Pax(off);&Serviço(off);&Troca de Prefixo e Horário/Cancelamento(off);-;");
+    const std::string maintenance = Captions(*Frm().mnuManutencao);
+    EXPECT_EQ(maintenance.substr(maintenance.rfind("-;")),
+              "-;E&xcluir Vôo(off);Cance&la Classe(off);Cancela Se&rviço(off);"
+              "Re&gerar Serviços do Plano de Vôo(off);");
+    EXPECT_EQ(Frm().mnuOperacao->Items(4), Frm().mnuImprimir);
+}
+
+TEST_F(FrameTest, ThreePagesEachWithItsDataSet) {
+    ASSERT_EQ(Frm().pgcPadrao->PageCount(), 3);
+    EXPECT_TRUE(Frm().pgcPadrao->MultiLine());
+    const char* captions[] = {"Previsão de Pax", "Serviço",
+                              "Troca de Prefixo e Horário / Cancelamento"};
+    TClientDataSet* sets[] = {Frm().cdsPrevisaoPax};
+    TTabSheet* pages[] = {Frm().tshPadrao, Frm().tshServico, Frm().tshTrocaPref};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Frm().pgcPadrao->Pages(i), pages[i]);
+        EXPECT_EQ(pages[i]->Caption(), captions[i]);
+    }
+    EXPECT_EQ(Frm().dtsPadrao->DataSet(), sets[0]);
+    EXPECT_EQ(Frm().dbgPadrao->DataSource(), Frm().dtsPadrao);
+}
+
+TEST_F(FrameTest, TheHeaderControlsInTabOrderWithTheirSettings) {
+    std::string order;
+    for (TWinControl* c : Frm().TabList())
+        if (Frm().panPlaVooCia->ContainsControl(c))
+            order += c->Name() + ";";
+    EXPECT_EQ(order, "medFilial;depPlanoVoo;medSgCia;medNrVoo;cbbTrecho;");
+    EXPECT_EQ(Frm().TabList().front(), Frm().medFilial);
+
+    struct Edit {
+        TCustomEdit* edit;
+        const char* mask;
+        int maxLength;
+    };
+    const Edit edits[] = {
+        {Frm().medFilial, ">aaaa;0; ", 4}, {Frm().medSgCia, "", 5}, {Frm().medNrVoo, "", 5}};
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.edit->Name());
+        EXPECT_EQ(static_cast<TMaskEdit*>(e.edit)->EditMask(), e.mask);
+        EXPECT_EQ(e.edit->MaxLength(), e.maxLength);
+        EXPECT_EQ(e.edit->CharCase(), TEditCharCase::ecUpperCase);
+        EXPECT_EQ(e.edit->Color(), clInfoBk);
+    }
+    EXPECT_EQ(Frm().depPlanoVoo->Color(), clInfoBk);
+    EXPECT_EQ(Frm().depPlanoVoo->ValidColor(), clBlue);
+    EXPECT_EQ(Frm().depPlanoVoo->WeekDayNames(),
+              (std::vector<std::string>{"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta",
+                                        "Sábado"}));
+    EXPECT_FALSE(Frm().edtFilial->Enabled());
+    EXPECT_FALSE(Frm().edtFilial->TabStop());
+    EXPECT_EQ(Frm().edtFilial->Color(), clBtnFace);
+    EXPECT_EQ(Frm().cbbTrecho->Style(), TComboStyle::csDropDownList);
+    EXPECT_EQ(Frm().cbbTrecho->Width(), 160);
+    EXPECT_EQ(Frm().cbbTrecho->Color(), clInfoBk);
+
+    struct Label {
+        TLabel* label;
+        const char* caption;
+    };
+    for (Label l : {Label{Frm().lblFilial, "Filial"}, Label{Frm().lblDtPlan, "Plano de Vôo"},
+                    Label{Frm().lblCia, "Cia/Vôo/Trecho"}}) {
+        EXPECT_EQ(l.label->Caption(), l.caption);
+        EXPECT_TRUE(l.label->Font().Bold()) << l.caption;
+    }
+
+    struct Search {
+        TBtnPesquisa* button;
+        TControl* associate;
+        const char* title;
+        TDataSource* source;
+        const char* emptyError;
+    };
+    const Search searches[] = {
+        {Frm().btpFilial, Frm().medFilial, "Filial", Frm().dtsFilial,
+         "Não há filial cadastrada com plano de vôo para data informada."},
+        {Frm().btpCia, Frm().medSgCia, "Companhia", Frm().dtsCompanhia,
+         "Não há companhia cadastrada com plano de vôo para data informada."},
+        {Frm().btpVoo, Frm().medNrVoo, "Vôo", Frm().dtsVoo,
+         "Não há vôo cadastrado para companhia informada."},
+    };
+    for (const Search& s : searches) {
+        SCOPED_TRACE(s.button->Name());
+        EXPECT_EQ(s.button->Hint(), "Pesquisar");
+        EXPECT_EQ(s.button->Associate(), s.associate);
+        EXPECT_EQ(s.button->Title(), s.title);
+        EXPECT_EQ(s.button->DataSource(), s.source);
+        EXPECT_EQ(s.button->EmptyError(), s.emptyError);
+    }
+    EXPECT_EQ(Frm().dtsFilial->DataSet(), Frm().qryFilial);
+    EXPECT_EQ(Frm().qryFilial->SQL_ORACLE.Text(),
+              "SELECT CDFILIAL,NMFILIAL\nFROM FILIAL\nWHERE CDFILIAL = NVL(:P_CDFILIAL, "
+              "CDFILIAL)\nORDER BY CDFILIAL ");
+    EXPECT_EQ(Frm().qryFilial->SQL_IB.Text(), Frm().qryFilial->SQL.Text());
+    EXPECT_EQ(Frm().qryFilial->SQL.Text(),
+              "SELECT CDFILIAL,NMFILIAL\nFROM FILIAL, PARAM(:P_CDFILIAL) P_CDFILIAL\n"
+              "WHERE CDFILIAL = NVLSTR(P_CDFILIAL.PARAM, CDFILIAL)\nORDER BY CDFILIAL");
+    TField& code = Frm().qryFilial->FieldByName("CDFILIAL");
+    EXPECT_EQ(code.DisplayLabel(), "Código");
+    EXPECT_TRUE(code.Required());
+    EXPECT_EQ(code.DisplayWidth(), 10);
+    EXPECT_EQ(Frm().qryFilial->FieldByName("NMFILIAL").DisplayLabel(), "Nome");
+    EXPECT_EQ(Frm().qryFilial->FieldByName("NMFILIAL").Size(), 30);
+}
+
+TEST_F(FrameTest, TheCatalogHoldsTheHeadersMessages) {
+    for (const char* key : {"CDFILIAL_IsNull", "CDFILIAL_NotFound", "Data_Deve", "Cia_Deve",
+                            "cia_erro", "NrVoo_Deve", "NrVoo_Erro", "cia", "voo", "Eser_N_inf",
+                            "Evoo_Ciclo", "erro_delivery", "Qtde_Maior_Suportada"})
+        EXPECT_TRUE(Frm().msgPadrao->Has(key)) << key;
+    EXPECT_EQ(Frm().msgPadrao->Msg("cia"),
+              "Companhia(s)|Não há companhia cadastrada com plano de vôo gerado para a data "
+              "informada.");
+    EXPECT_EQ(EmbeddedCatalog("msgPadrao").Count(), 115);
+}
+
+} // namespace
