@@ -28,6 +28,10 @@ void TfrmAlteraPlano::ColoreVooTrecho() {
     medNrVoo->Font().SetColor(medSgCia->Font().Color());
     cbbTrecho->Font().SetColor(medSgCia->Font().Color());
 
+    // The flags of the chosen segment: its row becomes the segments' current one (the list's
+    // fill leaves the last row current).
+    if (TVOOTRECHO* segment = TrechoSelecionado(); segment && cdsVooTrecho->Active())
+        cdsVooTrecho->Locate("CDTRECHO", segment->CDTRECHO);
     const std::string flags = cdsVooTrecho->FieldByName("IDABASATEN").AsString();
     chbAbast->SetChecked(flags == "1" || flags == "3");
     chbAtend->SetChecked(flags == "2" || flags == "3");
