@@ -219,7 +219,9 @@ void TControlAdapter::Sync(TProp prop) {
         widget_->setEnabled(c.Enabled());
         break;
     case TProp::Visible:
-        if (!dynamic_cast<TForm*>(&c)) {
+        // A widget without its container yet would show as a window of its own; attaching
+        // it gives it its visibility.
+        if (!dynamic_cast<TForm*>(&c) && widget_->parentWidget()) {
             widget_->setVisible(c.Visible());
             RelayoutParent();
         }

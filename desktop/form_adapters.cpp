@@ -92,12 +92,12 @@ void TFormAdapter::ShowMenu() {
     if (menuBar_)
         menuBar_->hide();
     menuBar_ = bar;
+    layout_->setMenuBar(bar);
     if (bar) {
         bar->setObjectName(Q(menu->Name()));
         bar->setNativeMenuBar(false);
         bar->show();
     }
-    layout_->setMenuBar(bar);
 }
 
 void TFormAdapter::PlaceWindow() {

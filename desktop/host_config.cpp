@@ -39,32 +39,35 @@ THostConfig LoadHostConfig(const std::string& path) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line.empty() || line[0] == '#')
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string bare = Trim(line);
+        if (bare.empty() || bare[0] == '#')
             continue;
         std::size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
         std::string key = Trim(line.substr(0, eq));
-        std::string value = Trim(line.substr(eq + 1));
+        // Values keep their trailing blanks: an edit mask may end in its blank character.
+        std::string value = line.substr(eq + 1);
         if (key == "operator")
-            config.operatorCode = value;
+            config.operatorCode = Trim(value);
         else if (key == "branch")
-            config.branch = value;
+            config.branch = Trim(value);
         else if (key == "server")
-            config.serverHost = value;
+            config.serverHost = Trim(value);
         else if (key == "port") {
             try {
-                int port = std::stoi(value);
+                int port = std::stoi(Trim(value));
                 if (port > 0 && port < 65536)
                     config.serverPort = port;
             } catch (const std::exception&) {
                 // A port that is no number keeps the default.
             }
-        } else if (key == "database" && !value.empty())
-            config.database = value;
+        } else if (key == "database" && !Trim(value).empty())
+            config.database = Trim(value);
         else if (key == "branchLocked")
-            config.branchLocked = value == "true" || value == "1";
+            config.branchLocked = Trim(value) == "true" || Trim(value) == "1";
         else if (key == "servicePicture")
             config.servicePicture = value;
     }
