@@ -45,6 +45,8 @@ namespace {
 
 // An idle keep-alive connection is closed after this; clients reconnect on their next call.
 constexpr auto idleTimeout = std::chrono::minutes(30);
+// The largest answer buffer a connection keeps for its next answer.
+constexpr std::size_t keptAnswerBytes = 1024 * 1024;
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -60,7 +62,7 @@ public:
         : service_(service), rpcPath_(Lower(std::string("/rpc/") + ObjectName)) {}
 
     HttpAnswer Route(const http::request<http::string_body>& req, simdjson::dom::parser& parser,
-                     Store::Lease& db) {
+                     Store::Lease& db, std::string& buffer) {
         std::string_view target(req.target().data(), req.target().size());
         target = target.substr(0, target.find('?'));
         if (target == "/health") {
@@ -79,8 +81,8 @@ public:
                 return Service::Error(405, std::string("Use POST /rpc/") + ObjectName + ".");
             }
             auto auth = req[http::field::authorization];
-            return service_.Call(std::string_view(auth.data(), auth.size()), req.body(), parser,
-                                 db);
+            return service_.Call(std::string_view(auth.data(), auth.size()), req.body(), parser, db,
+                                 buffer);
         }
         if (target.rfind("/rpc/", 0) == 0) {
             return Service::Error(404, "Unknown object " + std::string(target.substr(5)) +
@@ -133,7 +135,7 @@ private:
                           11);
         }
         auto& req = parser_->get();
-        HttpAnswer answer = router_.Route(req, json_, db_);
+        HttpAnswer answer = router_.Route(req, json_, db_, spare_);
         Answer(std::move(answer), req.keep_alive(), req.version());
     }
 
@@ -152,6 +154,9 @@ private:
     }
 
     void OnWrite(bool keepAlive, beast::error_code ec, std::size_t) {
+        // Its memory for the next answer; a rare huge one is not kept by an idle connection.
+        if (res_.body().capacity() <= keptAnswerBytes)
+            spare_ = std::move(res_.body());
         if (ec)
             return Close();
         if (keepAlive)
@@ -187,6 +192,7 @@ private:
     Store::Lease& db_;
     std::size_t bodyLimit_;
     simdjson::dom::parser json_; // reused by every request of the connection
+    std::string spare_;          // the memory of the last answer, for the next one
     std::array<char, 16384> scratch_;
 };
 

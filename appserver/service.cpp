@@ -137,7 +137,7 @@ HttpAnswer Service::Login(std::string_view body, Store::Lease& lease) {
 }
 
 HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
-                         simdjson::dom::parser& parser, Store::Lease& lease) {
+                         simdjson::dom::parser& parser, Store::Lease& lease, std::string& buffer) {
     auto start = std::chrono::steady_clock::now();
     std::string_view token = BearerToken(authorization);
     auto session = sessions_.Touch(token, Now());
@@ -189,7 +189,8 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
             Variant result = method->fn(call);
             // The answer is written before the commit: a value that cannot be sent leaves
             // nothing written either.
-            JsonWriter w;
+            buffer.clear();
+            JsonWriter w(buffer);
             w.BeginObject();
             w.Key("result");
             WriteVariant(w, result);
@@ -202,7 +203,7 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
             tx.Commit();
             log_.info("rpc {} op={} {:.2f} ms rows={}", method->name, who, MillisecondsSince(start),
                       ResultRows(result));
-            return {200, w.Take()};
+            return {200, std::move(buffer)};
         } catch (...) {
             // The guard has rolled back; a connection that could not roll back is replaced.
             try {

@@ -35,9 +35,12 @@ public:
     HttpAnswer Login(std::string_view body, Store::Lease& db);
 
     // POST /rpc/<object> {"method","params"} with "Authorization: Bearer <token>".
-    // `parser` is the caller's (one per connection, reused across its requests).
+    // `parser` is the caller's (one per connection, reused across its requests). A result is
+    // written into `buffer` (cleared first), which becomes the answer's body: a connection
+    // passes the memory of its previous answer, so that a large answer is neither grown again
+    // nor faulted in afresh.
     HttpAnswer Call(std::string_view authorization, std::string_view body,
-                    simdjson::dom::parser& parser, Store::Lease& db);
+                    simdjson::dom::parser& parser, Store::Lease& db, std::string& buffer);
 
     // {"error":{"message":...}} with a status.
     static HttpAnswer Error(unsigned status, std::string_view message);

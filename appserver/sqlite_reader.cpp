@@ -70,19 +70,18 @@ Variant ReadColumn(sqlite3_stmt* st, int i, const FieldDef& field) {
     }
     case FieldKind::Number:
         if (text)
-            return ParseNumber(std::string(ColumnText(st, i)), field.name);
+            return ParseNumber(ColumnText(st, i), field.name);
         return sqlite3_column_double(st, i);
     case FieldKind::Integer:
     case FieldKind::SmallInt:
         if (type == SQLITE_INTEGER)
             return static_cast<long long>(sqlite3_column_int64(st, i));
         if (text) {
-            return static_cast<long long>(
-                std::llround(ParseNumber(std::string(ColumnText(st, i)), field.name)));
+            return static_cast<long long>(std::llround(ParseNumber(ColumnText(st, i), field.name)));
         }
         return static_cast<long long>(std::llround(sqlite3_column_double(st, i)));
     case FieldKind::DateTime:
-        return Variant::FromDateTime(ParseSqlDateTime(std::string(ColumnText(st, i)), field.name));
+        return Variant::FromDateTime(ParseSqlDateTime(ColumnText(st, i), field.name));
     case FieldKind::Boolean: {
         if (text) {
             std::string_view t = ColumnText(st, i);

@@ -38,7 +38,7 @@ TDateTime FromTm(const std::tm& tm) {
 }
 
 // "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" (also with 'T'), as SQLite keeps date-times.
-TDateTime ParseSqlDateTime(const std::string& text, const std::string& field) {
+TDateTime ParseSqlDateTime(std::string_view text, const std::string& field) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
     auto num = [&](std::size_t pos, std::size_t len, int& out) {
         if (pos + len > text.size())
@@ -55,7 +55,7 @@ TDateTime ParseSqlDateTime(const std::string& text, const std::string& field) {
             ok = text[16] == ':' && num(17, 2, s);
         if (ok && text.size() > 19) {
             ok = text[19] == '.' && text.size() > 20;
-            std::string frac = text.substr(20, 3);
+            std::string frac(text.substr(20, 3));
             while (frac.size() < 3)
                 frac += '0';
             for (char c : text.substr(20))
@@ -65,15 +65,16 @@ TDateTime ParseSqlDateTime(const std::string& text, const std::string& field) {
         }
     }
     if (!ok)
-        throw EStoreError("Column " + field + " holds \"" + text + "\", not a date-time");
+        throw EStoreError("Column " + field + " holds \"" + std::string(text) +
+                          "\", not a date-time");
     return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
 }
 
-double ParseNumber(const std::string& text, const std::string& field) {
+double ParseNumber(std::string_view text, const std::string& field) {
     double value = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-        throw EStoreError("Column " + field + " holds \"" + text + "\", not a number");
+        throw EStoreError("Column " + field + " holds \"" + std::string(text) + "\", not a number");
     }
     return value;
 }

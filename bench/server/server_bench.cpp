@@ -581,6 +581,15 @@ int main(int argc, char** argv) {
         };
         if (storePacket(store) != packet)
             throw std::runtime_error("the store read other values than the server answered");
+        // The store's SOCI path, which PostgreSQL uses (SQLite reads through its C API).
+        auto storeSociPacket = [&](StoreQuery& q) {
+            DataPacket p = q.connection.SociQuery(ServPlanoSql, key, packet.fields);
+            if (p.rows.size() != 200)
+                throw std::runtime_error("the store read other rows");
+            return p;
+        };
+        if (storeSociPacket(store) != packet)
+            throw std::runtime_error("the store's SOCI path read other values");
         Nginx nginx(dir / "nginx", answerBytes, cores);
         load::Target file;
         file.port = nginx.Port();
@@ -620,6 +629,7 @@ int main(int argc, char** argv) {
             time1("prepared1", [&] { prepared.Run(); });
             time1("soci1", [&] { SociQuery(*bare); });
             time1("store1", [&] { storePacket(store); });
+            time1("storeSoci1", [&] { storeSociPacket(store); });
             time1("writer1", [&] { scratch = WritePacket(packet); });
             time1("qw1", [&] { scratch = WritePacket(storePacket(store)); });
             time1("bw1", [&] {
@@ -744,8 +754,12 @@ int main(int argc, char** argv) {
             "value read",
             "prepared1", "preparedAll.ps");
         row("the same, prepared again for each call", "soci1", nullptr);
-        row("the server's store code (`Connection::Query`, statements kept): rows into a packet",
+        row("the server's store code (`Connection::Query`, on SQLite its C API, statements "
+            "kept): rows into a packet",
             "store1", nullptr);
+        row("the store's SOCI path (`Connection::SociQuery`, PostgreSQL's, statements kept): "
+            "rows into a packet",
+            "storeSoci1", nullptr);
         row("packet writer alone (`WritePacket`)", "writer1", nullptr);
         row("**bare SOCI query + packet writer** (the writer writing the packet of those rows)",
             "bw1", "bwAll.ps");
