@@ -24,12 +24,13 @@ const char* SituationText(const std::string& code) {
     return "";
 }
 
-void ShowTime(TField& field) {
-    field.OnGetText = [](TField& f, std::string& text, bool) {
-        std::string hhmm = f.AsString();
-        if (hhmm.size() == 4)
-            text = hhmm.substr(0, 2) + ":" + hhmm.substr(2);
-    };
+// "0930" shown as "09:30". Kept as the row's own text: lists show other rows' values as they
+// are stored.
+Variant ShownTime(const Variant& hhmm) {
+    std::string text = hhmm.AsString();
+    if (text.size() != 4)
+        return hhmm;
+    return Variant(text.substr(0, 2) + ":" + text.substr(2));
 }
 
 TField& Add(TClientDataSet& set, const char* name, FieldKind kind, int size, const char* label,
@@ -55,10 +56,11 @@ void DefineSegmentFields(TClientDataSet& set) {
     Add(set, "CDTRECHO", FieldKind::Text, 4, "Trecho");
     Add(set, "SGBASEORI", FieldKind::Text, 5, "Origem");
     Add(set, "SGBASEDES", FieldKind::Text, 5, "Destino");
-    ShowTime(Add(set, "HRPREVDECPV", FieldKind::Text, 4, "Decolagem"));
+    Add(set, "DSDECOLAGEM", FieldKind::Text, 5, "Decolagem");
     Add(set, "DSSITUACAO", FieldKind::Text, 20, "Situação", 16);
     Add(set, "IDSITABASPV", FieldKind::Text, 1, "IDSITABASPV").SetVisible(false);
     Add(set, "CDCIA", FieldKind::Text, 4, "CDCIA").SetVisible(false);
+    Add(set, "HRPREVDECPV", FieldKind::Text, 4, "HRPREVDECPV").SetVisible(false);
 }
 
 TfrmVoosDia::TfrmVoosDia(TComponent* owner, OpenModule open)
@@ -105,6 +107,7 @@ TfrmVoosDia::TfrmVoosDia(TComponent* owner, OpenModule open)
     sbtAlterarPlano = &Make<TButtonFlat>("sbtAlterarPlano");
     sbtAlterarPlano->SetParent(panFiltro);
     sbtAlterarPlano->SetCaption("Alterar plano");
+    sbtAlterarPlano->SetFlat(false);
     sbtAlterarPlano->SetHint("Alteração do Plano de Vôo do vôo escolhido");
     sbtAlterarPlano->SetShowHint(true);
     sbtAlterarPlano->SetBounds(528, 6, 110, 25);
@@ -230,8 +233,9 @@ void TfrmVoosDia::Carregar() {
                         PacketRow{RowStatus::Unmodified,
                                   {day, sgcia, nrvoo, Cell(tp, trecho, "CDTRECHO"),
                                    Cell(tp, trecho, "SGBASEORI"), Cell(tp, trecho, "SGBASEDES"),
-                                   Cell(tp, trecho, "HRPREVDECPV"),
-                                   Variant(SituationText(situation)), Variant(situation), cdcia},
+                                   ShownTime(Cell(tp, trecho, "HRPREVDECPV")),
+                                   Variant(SituationText(situation)), Variant(situation), cdcia,
+                                   Cell(tp, trecho, "HRPREVDECPV")},
                                   {}});
                 }
                 generated.rows.push_back(

@@ -1,5 +1,6 @@
 // Forms (MDI children or top-level windows) and their menus.
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -151,9 +152,11 @@ void TFormAdapter::ShowWindow() {
     const bool mdi = form.FormStyle() == TFormStyle::fsMDIChild && ws_.MdiArea() && !form.Modal();
     if (mdi) {
         if (!sub_) {
+            widget_->setWindowIcon(QApplication::windowIcon());
             sub_ = ws_.MdiArea()->addSubWindow(widget_);
             sub_->setObjectName(Q(form.Name() + ".window"));
             sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+            sub_->setWindowIcon(QApplication::windowIcon());
             sub_->installEventFilter(this);
         }
         PlaceWindow();
@@ -229,7 +232,7 @@ bool TFormAdapter::eventFilter(QObject* watched, QEvent* event) {
 std::string MenuText(const TMenuItem& item) {
     std::string text = item.Caption();
     if (item.ShortCutKey() != 0)
-        text += "\t" + KeyToText(item.ShortCutKey(), item.ShortCutShift());
+        text.append(1, '\t').append(KeyToText(item.ShortCutKey(), item.ShortCutShift()));
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
 
 #include "desktop/qt_keys.h"
@@ -290,10 +291,52 @@ private:
 
 // --- the view ----------------------------------------------------------------------------
 
+namespace {
+// Titles drawn as the grid measures them: its title font, two pixels from the left edge (the
+// style's own margins would cut the titles the column widths were made for).
+class TTitleHeader : public QHeaderView {
+public:
+    TTitleHeader(TDBGrid& grid, QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent), grid_(grid) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = section;
+        option.text.clear();
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        QVariant text = model()->headerData(section, Qt::Horizontal, Qt::DisplayRole);
+        QVariant align = model()->headerData(section, Qt::Horizontal, Qt::TextAlignmentRole);
+        painter->save();
+        painter->setClipRect(rect);
+        painter->setFont(ToQFont(grid_.TitleFont()));
+        painter->setPen(ToQColor(grid_.TitleFont().Color()));
+        painter->drawText(rect.adjusted(2, 0, -2, 0),
+                          align.isValid() ? Qt::Alignment(align.toInt())
+                                          : (Qt::AlignLeft | Qt::AlignVCenter),
+                          text.toString());
+        painter->restore();
+    }
+    QSize sectionSizeFromContents(int section) const override {
+        QSize size = QHeaderView::sectionSizeFromContents(section);
+        size.setHeight(QFontMetrics(ToQFont(grid_.TitleFont())).height() + 6);
+        return size;
+    }
+
+private:
+    TDBGrid& grid_;
+};
+} // namespace
+
 TGridAdapter::TGridAdapter(TQtWidgetSet& ws, TDBGrid& grid)
     : TControlAdapter(ws, grid, new QTableView) {
     QTableView* view = View();
     model_ = new TGridModel(grid, this);
+    view->setHorizontalHeader(new TTitleHeader(grid, view));
     view->setModel(model_);
     view->setItemDelegate(new TGridDelegate(*model_, view));
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

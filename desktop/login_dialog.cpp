@@ -79,6 +79,15 @@ THostConfig TLoginDialog::Config() const {
     return config;
 }
 
+void TLoginDialog::UseServer(const std::string& host, int port) {
+    server_->setText(Q(host));
+    port_->setValue(port);
+}
+
+void TLoginDialog::UseDatabase(const std::string& location) {
+    database_->setText(Q(location));
+}
+
 void TLoginDialog::accept() {
     THostConfig config = Config();
     std::string password = S(password_->text());

@@ -17,6 +17,9 @@ public:
     explicit TLoginDialog(std::string configPath, QWidget* parent = nullptr);
     // What is typed now, the password aside.
     THostConfig Config() const;
+    // Shows this server and database instead of the kept ones (a launcher that started them).
+    void UseServer(const std::string& host, int port);
+    void UseDatabase(const std::string& location);
 
     void accept() override;
 

@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QScreen>
 
-#include <cstring>
 #include <iostream>
 
 #include "desktop/host_config.h"
@@ -33,13 +32,35 @@ void CloseEverything() {
 
 int main(int argc, char** argv) {
     std::string configPath = HostConfigPath();
+    std::string server, database;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--config") == 0 && i + 1 < argc) {
-            configPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
             std::cout << usage;
             return 0;
         }
+        if ((arg == "--config" || arg == "--server" || arg == "--database") && i + 1 < argc) {
+            std::string value = argv[++i];
+            (arg == "--config" ? configPath : arg == "--server" ? server : database) = value;
+            continue;
+        }
+        std::cerr << "ate-host: unknown option " << arg << "\n\n" << usage;
+        return 2;
+    }
+    std::string serverHost;
+    int serverPort = 0;
+    if (!server.empty()) {
+        std::size_t colon = server.rfind(':');
+        try {
+            serverPort = colon == std::string::npos ? 0 : std::stoi(server.substr(colon + 1));
+        } catch (const std::exception&) {
+            serverPort = 0;
+        }
+        if (serverPort <= 0 || serverPort > 65535) {
+            std::cerr << "ate-host: --server takes HOST:PORT, not " << server << "\n";
+            return 2;
+        }
+        serverHost = server.substr(0, colon);
     }
     QApplication app(argc, argv);
     app.setApplicationName("ate-host");
@@ -60,9 +81,13 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         TLoginDialog login(configPath);
+        if (!serverHost.empty())
+            login.UseServer(serverHost, serverPort);
+        if (!database.empty())
+            login.UseDatabase(database);
         if (login.exec() != QDialog::Accepted) {
-            CloseEverything();
-            return 1;
+            CloseEverything(); // the person chose not to log in
+            return 0;
         }
         TMainWindow window(qt);
         qt.SetMdiArea(window.Mdi());

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     int Pending() const { return static_cast<int>(steps_.size()); }
     const std::string& Trace() const { return trace_; }
     void ClearTrace() { trace_.clear(); }
+    // Runs with each dialog before it is answered (a test that takes pictures of it).
+    std::function<void(QWidget* dialog)> BeforeAnswer;
     // What a list dialog showed: its rows, or its empty-list text.
     const std::string& LastList() const { return lastList_; }
 
@@ -58,6 +61,8 @@ private:
         if (!modal || modal->property("ateAnswered").toBool() || !modal->isVisible())
             return;
         modal->setProperty("ateAnswered", true);
+        if (BeforeAnswer)
+            BeforeAnswer(modal);
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             trace_ += S(box->windowTitle()) + ":" + S(box->text()) + ";";
             QAbstractButton* target = nullptr;

@@ -15,7 +15,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "desktop/flights_screen.h"
+#include "desktop/login_dialog.h"
 #include "desktop/main_window.h"
 #include "desktop/package.h"
 #include "desktop_fixture.h"
@@ -276,13 +280,16 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
     const Case cases[] = {
         {"in production", 0, 6, "5678", "REC - SSA", "Y,90|", QColor(0, 255, 255)},
         {"served", 1, 0, "1234", "REC - SSA", "Y,150|C,12|", QColor(0, 0, 255)},
+        {"generated (context ATE01500)", 2, 3, "5678", "REC - SSA", "Y,90|", QColor(0, 255, 255)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The production list stays on G3 5678: only the served list's own row may count.
         QTabBar* tabs = In<QTabWidget>(flights->pgcVoos)->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.page).center());
-        QTableView* list = c.page == 0 ? production : served;
+        QTableView* list = c.page == 0   ? production
+                           : c.page == 1 ? served
+                                         : In<QTableView>(flights->dbgVoo_Gerados);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(c.row, 1)).center());
         QTest::mouseClick(In<QWidget>(flights->sbtAlterarPlano), Qt::LeftButton);
@@ -304,6 +311,55 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
         boPrimVez = true;
         boActive = false;
     }
+}
+
+// Pictures of the login, the main screen with a loaded plan and an error box, for people to
+// look at: only when ATE_SCREENSHOT_DIR names a folder (run under a display, e.g. Xvfb with
+// QT_QPA_PLATFORM=xcb).
+TEST_F(MainScreenTest, Screenshots) {
+    const QString dir = qEnvironmentVariable("ATE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ATE_SCREENSHOT_DIR is not set";
+    auto shoot = [&](const char* name) {
+        QTest::qWait(400);
+        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+        QString path = dir + "/" + name + ".png";
+        ASSERT_TRUE(shot.save(path)) << S(path);
+        EXPECT_GT(shot.width(), 100);
+    };
+
+    window->hide();
+    {
+        std::string config = S(dir) + "/host.conf";
+        SaveHostConfig(config, server->Config());
+        TLoginDialog login(config);
+        login.findChild<QLineEdit*>("edtSenha")->setText("segredo");
+        login.show();
+        login.activateWindow();
+        shoot("login");
+    }
+    window->show();
+    window->activateWindow();
+    QTest::qWaitForWindowActive(window.get());
+
+    MenuEntry("actVoosDia")->trigger();
+    Settle();
+    shoot("flights");
+    auto* flights = dynamic_cast<TfrmVoosDia*>(Screen->ActiveForm());
+    ASSERT_NE(flights, nullptr);
+    auto* production = In<QTableView>(flights->dbgVooProd);
+    QTest::mouseClick(production->viewport(), Qt::LeftButton, {},
+                      production->visualRect(production->model()->index(1, 1)).center());
+    QTest::mouseClick(In<QWidget>(flights->sbtAlterarPlano), Qt::LeftButton);
+    Settle();
+    ASSERT_NE(frmAlteraPlano, nullptr) << player->Trace();
+    shoot("main-screen");
+
+    player->BeforeAnswer = [&](QWidget*) { shoot("error-box"); };
+    player->Click("OK");
+    TypeAndLeave(frmAlteraPlano->medSgCia, "ZZ");
+    player->BeforeAnswer = nullptr;
+    EXPECT_NE(player->Trace().find("Erro:"), std::string::npos);
 }
 
 } // namespace
