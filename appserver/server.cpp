@@ -69,7 +69,7 @@ public:
             if (req.method() != http::verb::get && req.method() != http::verb::head) {
                 return Service::Error(405, "Use GET /health.");
             }
-            return {200, R"({"status":"ok"})"};
+            return {200, R"({"status":"ok"})", {}};
         }
         if (target == "/session") {
             if (req.method() != http::verb::post)
@@ -147,6 +147,7 @@ private:
         res_.set(http::field::content_type, "application/json; charset=utf-8");
         res_.keep_alive(keepAlive);
         res_.body() = std::move(answer.body);
+        written_ = std::move(answer.written);
         res_.prepare_payload();
         http::async_write(
             stream_, res_,
@@ -157,6 +158,7 @@ private:
         // Its memory for the next answer; a rare huge one is not kept by an idle connection.
         if (res_.body().capacity() <= keptAnswerBytes)
             spare_ = std::move(res_.body());
+        written_ = {};
         if (ec)
             return Close();
         if (keepAlive)
@@ -193,6 +195,7 @@ private:
     std::size_t bodyLimit_;
     simdjson::dom::parser json_; // reused by every request of the connection
     std::string spare_;          // the memory of the last answer, for the next one
+    Variant written_;            // what the answer being sent was written from
     std::array<char, 16384> scratch_;
 };
 

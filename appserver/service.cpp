@@ -53,7 +53,7 @@ HttpAnswer Service::Error(unsigned status, std::string_view message) {
     w.String(message);
     w.EndObject();
     w.EndObject();
-    return {status, w.Take()};
+    return {status, w.Take(), {}};
 }
 
 bool Service::VerifyPassword(const std::string& stored, const std::string& password) {
@@ -133,7 +133,7 @@ HttpAnswer Service::Login(std::string_view body, Store::Lease& lease) {
     w.EndObject();
     log_.info("session {} branch {} opened, {:.1f} ms", operatorCode, branch,
               MillisecondsSince(start));
-    return {200, w.Take()};
+    return {200, w.Take(), {}};
 }
 
 HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
@@ -203,7 +203,7 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
             tx.Commit();
             log_.info("rpc {} op={} {:.2f} ms rows={}", method->name, who, MillisecondsSince(start),
                       ResultRows(result));
-            return {200, std::move(buffer)};
+            return {200, std::move(buffer), std::move(result)};
         } catch (...) {
             // The guard has rolled back; a connection that could not roll back is replaced.
             try {

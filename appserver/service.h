@@ -20,6 +20,9 @@ namespace appserver {
 struct HttpAnswer {
     unsigned status = 200;
     std::string body; // JSON
+    // The result the body was written from, for the caller to free once the answer is sent
+    // (a large packet takes a while to free, and the client need not wait for that).
+    Variant written;
 };
 
 class Service {
