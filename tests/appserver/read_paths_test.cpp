@@ -75,37 +75,37 @@ TEST_F(ReadPathsTest, EachKindReadsAlikeFromEveryStorageClass) {
     using K = FieldKind;
     struct Case {
         const char* expression;
-        FieldDef field;
+        FieldKind kind;
+        int size;
         Variant expected;
     };
     const Case cases[] = {
-        {"'Açaí'", {"T", K::Text, 4}, "Açaí"},
-        {"12", {"T", K::Text, 0}, "12"},
-        {"2.5", {"T", K::Text, 0}, "2.5"},
-        {"NULL", {"T", K::Text, 3}, Variant()},
-        {"'3.25'", {"N", K::Number, 0}, 3.25},
-        {"7", {"N", K::Number, 0}, 7.0},
-        {"1.6", {"I", K::Integer, 0}, 2LL},
-        {"'7'", {"I", K::Integer, 0}, 7LL},
-        {"3", {"I", K::SmallInt, 0}, 3LL},
-        {"'2026-12-18 10:11:12'",
-         {"D", K::DateTime, 0},
+        {"'Açaí'", K::Text, 4, "Açaí"},
+        {"12", K::Text, 0, "12"},
+        {"2.5", K::Text, 0, "2.5"},
+        {"NULL", K::Text, 3, Variant()},
+        {"'3.25'", K::Number, 0, 3.25},
+        {"7", K::Number, 0, 7.0},
+        {"1.6", K::Integer, 0, 2LL},
+        {"'7'", K::Integer, 0, 7LL},
+        {"3", K::SmallInt, 0, 3LL},
+        {"'2026-12-18 10:11:12'", K::DateTime, 0,
          Variant::FromDateTime(EncodeDate(2026, 12, 18) + EncodeTime(10, 11, 12))},
-        {"'2026-12-18'", {"D", K::DateTime, 0}, Variant::FromDateTime(EncodeDate(2026, 12, 18))},
-        {"'S'", {"B", K::Boolean, 0}, true},
-        {"'N'", {"B", K::Boolean, 0}, false},
-        {"0", {"B", K::Boolean, 0}, false},
-        {"'true'", {"B", K::Boolean, 0}, true},
-        {"(SELECT DTHRULTGERA FROM PARAMCOMIS)",
-         {"D", K::DateTime, 0},
+        {"'2026-12-18'", K::DateTime, 0, Variant::FromDateTime(EncodeDate(2026, 12, 18))},
+        {"'S'", K::Boolean, 0, true},
+        {"'N'", K::Boolean, 0, false},
+        {"0", K::Boolean, 0, false},
+        {"'true'", K::Boolean, 0, true},
+        {"(SELECT DTHRULTGERA FROM PARAMCOMIS)", K::DateTime, 0,
          Variant::FromDateTime(FixtureDay() - 1 + EncodeTime(22, 0))},
-        {"(SELECT QTHRDIFGMT FROM PARAMCOMIS)", {"N", K::Number, 0}, -3.0},
+        {"(SELECT QTHRDIFGMT FROM PARAMCOMIS)", K::Number, 0, -3.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
         const std::string sql = std::string("SELECT ") + c.expression;
-        const DataPacket fromNative = native_->Query(sql, {}, {c.field});
-        const DataPacket fromSoci = soci_->Query(sql, {}, {c.field});
+        const std::vector<FieldDef> fields = {{"VALUE", c.kind, c.size}};
+        const DataPacket fromNative = native_->Query(sql, {}, fields);
+        const DataPacket fromSoci = soci_->Query(sql, {}, fields);
         ASSERT_EQ(fromNative.rows.size(), 1u);
         EXPECT_EQ(fromNative.rows[0].values[0], c.expected)
             << fromNative.rows[0].values[0].DebugString();
