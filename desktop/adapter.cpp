@@ -55,7 +55,7 @@ bool Unplaced(const TControl& control, int atOrigin) {
     return atOrigin >= 2 || control.Width() <= 0 || control.Height() <= 0;
 }
 
-// Places the container's children (Delphi's alignment order: top, bottom, left, right, client,
+// Places the container's children (the platform's alignment order: top, bottom, left, right, client,
 // then the rest by their bounds) and answers the bottom of what was placed, relative to the
 // area's top. With `apply` false it only measures.
 int PlaceChildren(const TControlAdapter& container, QRect area, bool apply) {
