@@ -120,14 +120,14 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        TField* field = column.Field();
-        TClientDataSet* set = grid_->DataSet();
-        if (!field || !set)
-            return QString();
+        // Each row's text as its field gives it for that row (format, OnGetText).
         int rowNo = index.row() + 1;
-        if (rowNo == set->RecNo())
-            return Q(role == Qt::EditRole ? field->Text() : field->DisplayText());
-        return Q(set->ShownValue(rowNo, field->Index()).AsString());
+        try {
+            return Q(role == Qt::EditRole ? grid_->CellEditText(column, rowNo)
+                                          : grid_->CellText(column, rowNo));
+        } catch (...) {
+            return QString(); // a failing text handler must not unwind through the view
+        }
     }
     case Qt::TextAlignmentRole:
         switch (column.Alignment()) {

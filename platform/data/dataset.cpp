@@ -79,6 +79,8 @@ struct TClientDataSet::Impl {
     int disableCount = 0;
     std::vector<TDataSource*> sources;
 
+    std::vector<int> displayRows; // shown rows being displayed, innermost last
+
     // Messages ---------------------------------------------------------------------------
     std::string Who() const { return self.Name().empty() ? "Data set" : self.Name(); }
     [[noreturn]] void Fail(const std::string& what) const {
@@ -87,6 +89,12 @@ struct TClientDataSet::Impl {
     void CheckActive(const char* action) const {
         if (state == TDataSetState::dsInactive)
             Fail(std::string("cannot ") + action + ", the data set is closed");
+    }
+    // The fields show another row while it is painted: nothing may change under it.
+    void CheckNotDisplaying(const char* action) const {
+        if (!displayRows.empty())
+            Fail(std::string("cannot ") + action + " while row " +
+                 std::to_string(displayRows.back()) + " is being displayed");
     }
 
     // Events and notifications ----------------------------------------------------------
@@ -375,6 +383,7 @@ void TClientDataSet::SetData(const DataPacket& packet) {
 }
 
 void TClientDataSet::SetData(DataPacket&& packet) {
+    impl_->CheckNotDisplaying("load data");
     // Everything is checked before anything changes, so a refused packet leaves the set as it was.
     Impl::Prepared prepared = impl_->Prepare(std::move(packet));
     impl_->Load(std::move(prepared));
@@ -395,6 +404,7 @@ Variant TClientDataSet::Data() const {
 }
 
 void TClientDataSet::Open() {
+    impl_->CheckNotDisplaying("open");
     if (impl_->state != TDataSetState::dsInactive)
         return;
     impl_->Fire(BeforeOpen);
@@ -409,6 +419,7 @@ void TClientDataSet::Open() {
 }
 
 void TClientDataSet::Close() {
+    impl_->CheckNotDisplaying("close");
     if (impl_->state == TDataSetState::dsInactive)
         return;
     impl_->Fire(BeforeClose);
@@ -431,13 +442,16 @@ TDataSetState TClientDataSet::State() const {
 // Editing --------------------------------------------------------------------------------
 
 void TClientDataSet::Append() {
+    impl_->CheckNotDisplaying("append");
     impl_->StartInsert(true);
 }
 void TClientDataSet::Insert() {
+    impl_->CheckNotDisplaying("insert");
     impl_->StartInsert(false);
 }
 
 void TClientDataSet::Edit() {
+    impl_->CheckNotDisplaying("edit");
     Impl& d = *impl_;
     d.CheckActive("edit");
     if (Editing(d.state))
@@ -451,6 +465,7 @@ void TClientDataSet::Edit() {
 }
 
 void TClientDataSet::Post() {
+    impl_->CheckNotDisplaying("post");
     Impl& d = *impl_;
     if (!Editing(d.state))
         return;
@@ -489,6 +504,7 @@ void TClientDataSet::Post() {
 }
 
 void TClientDataSet::Cancel() {
+    impl_->CheckNotDisplaying("cancel");
     Impl& d = *impl_;
     if (!Editing(d.state))
         return;
@@ -513,6 +529,7 @@ void TClientDataSet::Cancel() {
 }
 
 void TClientDataSet::Delete() {
+    impl_->CheckNotDisplaying("delete");
     Impl& d = *impl_;
     d.CheckActive("delete");
     if (d.state == TDataSetState::dsInsert) {
@@ -542,6 +559,7 @@ void TClientDataSet::Delete() {
 // Navigation -----------------------------------------------------------------------------
 
 void TClientDataSet::First() {
+    impl_->CheckNotDisplaying("move");
     Impl& d = *impl_;
     d.CheckActive("move");
     d.CheckBrowseMode();
@@ -551,6 +569,7 @@ void TClientDataSet::First() {
 }
 
 void TClientDataSet::Last() {
+    impl_->CheckNotDisplaying("move");
     Impl& d = *impl_;
     d.CheckActive("move");
     d.CheckBrowseMode();
@@ -567,6 +586,7 @@ void TClientDataSet::Prior() {
 }
 
 int TClientDataSet::MoveBy(int distance) {
+    impl_->CheckNotDisplaying("move");
     Impl& d = *impl_;
     d.CheckActive("move");
     d.CheckBrowseMode();
@@ -597,6 +617,7 @@ int TClientDataSet::RecNo() const {
 }
 
 void TClientDataSet::SetRecNo(int recNo) {
+    impl_->CheckNotDisplaying("move");
     Impl& d = *impl_;
     d.CheckActive("move");
     d.CheckBrowseMode();
@@ -628,6 +649,7 @@ bool TClientDataSet::Bof() const {
 
 bool TClientDataSet::Locate(const std::string& keyFields, const Variant& values,
                             TLocateOptions options) {
+    impl_->CheckNotDisplaying("locate");
     Impl& d = *impl_;
     d.CheckActive("locate");
     d.CheckBrowseMode();
@@ -734,10 +756,12 @@ Variant TClientDataSet::Delta() const {
 }
 
 void TClientDataSet::MergeChangeLog() {
+    impl_->CheckNotDisplaying("merge the change log");
     impl_->log.Clear();
 }
 
 void TClientDataSet::CancelUpdates() {
+    impl_->CheckNotDisplaying("cancel the updates");
     Impl& d = *impl_;
     if (Editing(d.state))
         Cancel();
@@ -780,6 +804,7 @@ void TClientDataSet::CancelUpdates() {
 }
 
 void TClientDataSet::EmptyDataSet() {
+    impl_->CheckNotDisplaying("empty the data set");
     Impl& d = *impl_;
     d.CheckActive("empty");
     d.buffer.clear();
@@ -838,10 +863,33 @@ const Variant& TClientDataSet::ShownValue(int rowNo, int fieldIndex) const {
     return d.rows[index].values[fieldIndex];
 }
 
+void TClientDataSet::BeginDisplayRow(int rowNo) {
+    Impl& d = *impl_;
+    if (rowNo < 1 || rowNo > RowsShown())
+        d.Fail("cannot display row " + std::to_string(rowNo) + ", " + std::to_string(RowsShown()) +
+               " rows are shown");
+    d.displayRows.push_back(rowNo);
+}
+
+void TClientDataSet::EndDisplayRow() {
+    if (!impl_->displayRows.empty())
+        impl_->displayRows.pop_back();
+}
+
+bool TClientDataSet::DisplayingRow() const {
+    return !impl_->displayRows.empty();
+}
+
+int TClientDataSet::DisplayRowNo() const {
+    return impl_->displayRows.empty() ? RecNo() : impl_->displayRows.back();
+}
+
 const Variant& TClientDataSet::CurrentValue(int fieldIndex) const {
     const Impl& d = *impl_;
     if (fieldIndex < 0 || fieldIndex >= FieldCount())
         d.Fail("there is no field number " + std::to_string(fieldIndex));
+    if (!d.displayRows.empty())
+        return ShownValue(d.displayRows.back(), fieldIndex);
     switch (d.state) {
     case TDataSetState::dsInactive:
         return kNull;
@@ -858,6 +906,9 @@ void TClientDataSet::CheckWritable(const TField& field) const {
     const Impl& d = *impl_;
     if (&field.DataSet() != this)
         d.Fail("field " + field.FieldName() + " belongs to another set");
+    if (!d.displayRows.empty())
+        d.Fail("cannot change field " + field.FieldName() + " while row " +
+               std::to_string(d.displayRows.back()) + " is being displayed");
     if (!Editing(d.state))
         d.Fail("cannot change field " + field.FieldName() +
                ", the data set is not in edit or insert state");

@@ -47,8 +47,8 @@ public:
     TField& AddField(const std::string& name, FieldKind kind, int size = 0);
     int FieldCount() const;
     TField& Fields(int index) const;
-    TField& FieldByName(const std::string& name) const;  // raises EDatabaseError when absent
-    TField* FindField(const std::string& name) const;    // case-insensitive; nullptr when absent
+    TField& FieldByName(const std::string& name) const; // raises EDatabaseError when absent
+    TField* FindField(const std::string& name) const;   // case-insensitive; nullptr when absent
     std::vector<FieldDef> FieldDefs() const;
 
     // Load a packet: replaces all rows and the change log, opens in browse on the first row.
@@ -62,25 +62,25 @@ public:
     Variant Data() const;
 
     void Open();  // with no data loaded, opens empty
-    void Close();  // drops the rows and the change log
+    void Close(); // drops the rows and the change log
     bool Active() const;
     TDataSetState State() const;
 
     void Append();
     void Insert();
-    void Edit();  // raises on an empty set
+    void Edit(); // raises on an empty set
     void Post();
     void Cancel();
-    void Delete();  // raises on an empty set
+    void Delete(); // raises on an empty set
 
     void First();
     void Next();
     void Prior();
     void Last();
-    int MoveBy(int distance);  // returns the distance really moved
-    int RecNo() const;         // 1-based; 0 when empty or inactive
+    int MoveBy(int distance); // returns the distance really moved
+    int RecNo() const;        // 1-based; 0 when empty or inactive
     void SetRecNo(int recNo);
-    int RecordCount() const;  // posted rows; a row being inserted is not counted yet
+    int RecordCount() const; // posted rows; a row being inserted is not counted yet
     bool IsEmpty() const;
     bool Eof() const;
     bool Bof() const;
@@ -93,10 +93,10 @@ public:
     bool LogChanges() const;
     void SetLogChanges(bool log);
     int ChangeCount() const;
-    Variant Delta() const;  // a delta packet of the pending changes
-    void MergeChangeLog();  // the current rows become the base
-    void CancelUpdates();   // back to the base rows; cancels a pending edit first
-    void EmptyDataSet();    // removes every row and the change log; stays open
+    Variant Delta() const; // a delta packet of the pending changes
+    void MergeChangeLog(); // the current rows become the base
+    void CancelUpdates();  // back to the base rows; cancels a pending edit first
+    void EmptyDataSet();   // removes every row and the change log; stays open
 
     // Controls and data sources hear nothing while disabled (nesting counts); enabling again
     // tells them the whole set changed.
@@ -116,6 +116,31 @@ public:
     // being inserted at its place and the row being edited with its pending values.
     int RowsShown() const;
     const Variant& ShownValue(int rowNo, int fieldIndex) const;
+
+    // Showing one row to the fields without moving the cursor, so that a grid can paint any row
+    // through handlers that read the fields. Between BeginDisplayRow(rowNo) (a shown row, as for
+    // ShownValue) and EndDisplayRow() every field read gives that row's values; writes, moves,
+    // loads and state changes raise; no event fires and no data source hears anything. Calls
+    // nest, each End going back to the row shown before.
+    void BeginDisplayRow(int rowNo);
+    void EndDisplayRow();
+    bool DisplayingRow() const;
+    // The shown row the fields read: the displayed one, else RecNo().
+    int DisplayRowNo() const;
+
+    // Begin/EndDisplayRow for a scope, ended on every way out.
+    class DisplayRowScope {
+    public:
+        DisplayRowScope(TClientDataSet& dataSet, int rowNo) : dataSet_(dataSet) {
+            dataSet_.BeginDisplayRow(rowNo);
+        }
+        ~DisplayRowScope() { dataSet_.EndDisplayRow(); }
+        DisplayRowScope(const DisplayRowScope&) = delete;
+        DisplayRowScope& operator=(const DisplayRowScope&) = delete;
+
+    private:
+        TClientDataSet& dataSet_;
+    };
 
     // Used by TField and TDataSource.
     const Variant& CurrentValue(int fieldIndex) const;

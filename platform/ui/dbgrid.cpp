@@ -372,20 +372,27 @@ TRect TDBGrid::CellRect(int col, int rowNo) const {
     return Rect(x, y, x + width, y + rowHeight_);
 }
 
-std::string TDBGrid::CellText(TColumn& column, int rowNo) const {
+std::string TDBGrid::FieldText(TColumn& column, int rowNo, bool display) const {
     TField* field = column.Field();
     TClientDataSet* set = DataSet();
-    if (!field || !set || !set->Active())
+    if (!field || !set || !set->Active() || rowNo < 1 || rowNo > set->RowsShown())
         return {};
-    if (rowNo == set->RecNo())
-        return field->DisplayText();
-    return set->ShownValue(rowNo, field->Index()).AsString();
+    TClientDataSet::DisplayRowScope shown(*set, rowNo);
+    return display ? field->DisplayText() : field->Text();
+}
+
+std::string TDBGrid::CellText(TColumn& column, int rowNo) const {
+    return FieldText(column, rowNo, true);
+}
+
+std::string TDBGrid::CellEditText(TColumn& column, int rowNo) const {
+    return FieldText(column, rowNo, false);
 }
 
 void TDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn& column, TGridDrawState) {
     TCanvas& canvas = Canvas();
     canvas.FillRect(rect);
-    std::string text = CellText(column, DataSet() ? DataSet()->RecNo() : 0);
+    std::string text = CellText(column, DataSet() ? DataSet()->DisplayRowNo() : 0);
     int width = canvas.TextWidth(text);
     int x = rect.Left + 2;
     if (column.Alignment() == TAlignment::taRightJustify)
@@ -399,14 +406,19 @@ void TDBGrid::PaintCell(TCanvas& canvas, int rowNo, int col) {
     if (col < 0 || col >= columns_.Count() || !columns_[col].Visible())
         return;
     TClientDataSet* set = DataSet();
+    if (!set || !set->Active() || rowNo < 1 || rowNo > set->RowsShown())
+        return;
     TColumn& column = columns_[col];
     struct Painting {
         TCanvas*& slot;
-        ~Painting() { slot = nullptr; }
-    } painting{canvas_};
+        TCanvas* previous;
+        ~Painting() { slot = previous; }
+    } painting{canvas_, canvas_};
     canvas_ = &canvas;
+    // The handler and the default text read the fields: they show the row being painted.
+    TClientDataSet::DisplayRowScope shown(*set, rowNo);
 
-    const bool current = set && set->Active() && rowNo == set->RecNo();
+    const bool current = rowNo == set->RecNo();
     TGridDrawState state = 0;
     if (current && (col == selected_ || (options_ & dgRowSelect)))
         state |= gdSelected;
@@ -419,15 +431,9 @@ void TDBGrid::PaintCell(TCanvas& canvas, int rowNo, int col) {
         canvas.Font().SetColor(clHighlightText);
     }
     TRect rect = CellRect(col, rowNo);
-    if (defaultDrawing_) {
-        if (current) {
-            DefaultDrawColumnCell(rect, col, column, state);
-        } else {
-            canvas.FillRect(rect);
-            canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, CellText(column, rowNo));
-        }
-    }
-    if (current && OnDrawColumnCell)
+    if (defaultDrawing_)
+        DefaultDrawColumnCell(rect, col, column, state);
+    if (OnDrawColumnCell)
         OnDrawColumnCell(this, rect, col, column, state);
 }
 
@@ -437,6 +443,15 @@ void TDBGrid::PaintRow(TCanvas& canvas) {
         return;
     for (int col = 0; col < columns_.Count(); ++col)
         PaintCell(canvas, set->RecNo(), col);
+}
+
+void TDBGrid::PaintRows(TCanvas& canvas) {
+    TClientDataSet* set = DataSet();
+    if (!set || !set->Active())
+        return;
+    for (int rowNo = 1; rowNo <= set->RowsShown(); ++rowNo)
+        for (int col = 0; col < columns_.Count(); ++col)
+            PaintCell(canvas, rowNo, col);
 }
 
 // --- user operations --------------------------------------------------------------------

@@ -88,13 +88,19 @@ public:
     bool CanEditCell() const;
 
     // Painting. Canvas() is the canvas of the cell being painted and raises outside painting.
-    // OnDrawColumnCell runs for the cells of the current row (it reads the set's fields).
+    // Every row is painted with its set showing that row to the fields (without moving the
+    // cursor), so OnDrawColumnCell and the fields' display texts see the row being painted;
+    // only the current row's cells get the selected and focused states.
     TCanvas& Canvas();
     TRect CellRect(int col, int rowNo) const;
     void PaintCell(TCanvas& canvas, int rowNo, int col);
-    void PaintRow(TCanvas& canvas); // every visible cell of the current row
+    void PaintRow(TCanvas& canvas);  // every visible cell of the current row
+    void PaintRows(TCanvas& canvas); // every visible cell of every shown row, top to bottom
     void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn& column,
                                TGridDrawState state);
+    // A cell's display text (or edit text) as its field gives it for that shown row.
+    std::string CellText(TColumn& column, int rowNo) const;
+    std::string CellEditText(TColumn& column, int rowNo) const;
 
     TDrawColumnCellEvent OnDrawColumnCell;
     TNotifyEvent OnColEnter, OnColExit, OnEditButtonClick;
@@ -130,7 +136,7 @@ private:
     void OpenEditor(bool withFieldText);
     void LinkChanged(TField* field);
     void BuildDefaultColumns();
-    std::string CellText(TColumn& column, int rowNo) const;
+    std::string FieldText(TColumn& column, int rowNo, bool display) const;
 
     TSourceLink link_;
     TDBGridColumns columns_;

@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <set>
+
 #include "desktop/grid.h"
 #include "desktop_fixture.h"
 #include "platform/data/dataset.h"
@@ -136,28 +138,30 @@ TEST_F(GridTest, TheModelFollowsTheSetAndPassesTheModelTester) {
 }
 
 TEST_F(GridTest, CellsArePaintedWithTheDrawingHandlersColours) {
-    std::string calls;
-    grid->OnDrawColumnCell = [&](TComponent*, const TRect& rect, int col, TColumn& column,
+    // The handler reads the row being painted: more than 100 passengers red, else green.
+    std::set<std::string> calls;
+    grid->OnDrawColumnCell = [&](TComponent*, const TRect& rect, int, TColumn& column,
                                  TGridDrawState state) {
-        calls += column.FieldName() + (state & gdSelected ? "*" : "") + ";";
-        if (column.FieldName() != "QTTOTPAXAT" || column.Field()->AsFloat() <= 100)
+        calls.insert(std::to_string(cds->DisplayRowNo()) + ":" + column.FieldName() +
+                     (state & gdSelected ? "*" : ""));
+        if (column.FieldName() != "QTTOTPAXAT")
             return;
         TCanvas& canvas = grid->Canvas();
-        canvas.Brush().Color = clRed;
+        canvas.Brush().Color = column.Field()->AsFloat() > 100 ? clRed : clGreen;
         canvas.Font().SetColor(clWhite);
         canvas.FillRect(rect);
         canvas.TextOut(rect.Left + 2, rect.Top + 2, column.Field()->DisplayText());
-        (void)col;
     };
+    cds->FieldByName("QTTOTPAXAT").SetDisplayFormat("#0.00");
+    std::string events;
+    cds->BeforeScroll = cds->AfterScroll = [&](TClientDataSet&) { events += "scroll;"; };
+    dts->OnDataChange = [&](TDataSource&, TField*) { events += "data;"; };
+    dts->OnStateChange = [&](TDataSource&) { events += "state;"; };
     Show();
+    events.clear();
     QImage image = View()->viewport()->grab().toImage();
-    auto colourIn = [&](const QRect& cell, QColor colour) {
-        int count = 0;
-        for (int x = cell.left(); x <= cell.right(); ++x)
-            for (int y = cell.top(); y <= cell.bottom(); ++y)
-                count += image.pixelColor(x, y) == colour;
-        return count;
-    };
+    EXPECT_EQ(events, "");
+    EXPECT_EQ(cds->RecNo(), 1);
     // Text is antialiased: its strokes are counted as the pixels close to the colour.
     auto textIn = [&](const QRect& cell, QColor colour) {
         int count = 0;
@@ -170,27 +174,40 @@ TEST_F(GridTest, CellsArePaintedWithTheDrawingHandlersColours) {
             }
         return count;
     };
-    // The handler ran for the cells of the current row (the first), painting the big number
-    // red with white text; other rows keep the grid's own painting.
-    QRect first = Cell(0, 1);
-    EXPECT_EQ(image.pixelColor(first.right() - 2, first.center().y()), QColor(255, 0, 0));
-    EXPECT_GT(textIn(first, QColor(255, 255, 255)), 5);
-    QRect second = Cell(1, 1);
-    EXPECT_EQ(image.pixelColor(second.right() - 2, second.center().y()), ToQColor(clWindow));
-    EXPECT_EQ(calls.substr(0, calls.find("SGCLASSE", 1)),
-              "SGCLASSE*;QTTOTPAXAT;QTPAXSBY;STSERVICO;HRPREVDECPV;");
-    // The column's own colour on other rows, and the highlight on the current cell.
+    auto fillOf = [&](int row) {
+        QRect cell = Cell(row, 1);
+        return image.pixelColor(cell.right() - 2, cell.center().y());
+    };
+    const QColor red(255, 0, 0), green = ToQColor(clGreen);
+    EXPECT_EQ(fillOf(0), red);
+    EXPECT_EQ(fillOf(1), green);
+    EXPECT_EQ(fillOf(2), green);
+    EXPECT_GT(textIn(Cell(1, 1), QColor(255, 255, 255)), 5);
+    std::string seen;
+    for (const std::string& call : calls)
+        seen += call + ";";
+    EXPECT_EQ(seen, "1:HRPREVDECPV;1:QTPAXSBY;1:QTTOTPAXAT;1:SGCLASSE*;1:STSERVICO;"
+                    "2:HRPREVDECPV;2:QTPAXSBY;2:QTTOTPAXAT;2:SGCLASSE;2:STSERVICO;"
+                    "3:HRPREVDECPV;3:QTPAXSBY;3:QTTOTPAXAT;3:SGCLASSE;3:STSERVICO;");
+    // Every row's text through the field's format; the column's own colour on other rows, and
+    // the highlight on the current cell.
+    EXPECT_EQ(Column(1), "150.00;12.00;4.00;");
     QRect services = Cell(2, 3);
     EXPECT_EQ(image.pixelColor(services.right() - 20, services.top() + 1), ToQColor(clInfoBk));
     QRect current = Cell(0, 0);
     EXPECT_EQ(image.pixelColor(current.right() - 2, current.top() + 1), ToQColor(clHighlight));
 
-    // Scrolling moves the handler's row.
-    cds->Next();
-    cds->Next();
+    // Off the current row, the big number keeps its colour; the new current row is green.
+    cds->Last();
+    Settle();
+    events.clear();
     image = View()->viewport()->grab().toImage();
-    EXPECT_EQ(image.pixelColor(first.right() - 2, first.center().y()), ToQColor(clWindow));
-    EXPECT_EQ(colourIn(Cell(2, 1), QColor(255, 0, 0)), 0); // 4 passengers: no red
+    EXPECT_EQ(events, "");
+    EXPECT_EQ(cds->RecNo(), 3);
+    EXPECT_EQ(fillOf(0), red);
+    EXPECT_EQ(fillOf(2), green);
+    QRect moved = Cell(2, 0);
+    EXPECT_EQ(image.pixelColor(moved.right() - 2, moved.top() + 1), ToQColor(clHighlight));
 }
 
 TEST_F(GridTest, TypingEditsTheCellThroughTheGridsEditor) {

@@ -183,12 +183,12 @@ TEST_F(GridTest, PaintingHandsTheCellToTheHandlerWithItsState) {
     grid->PaintCell(canvas, 1, 1);
     EXPECT_EQ(canvas.Trace(), "fill(70,19,143,37 #13s);text(120,21 '100' #14s);"
                               "fill(70,19,143,37 #24s);");
-    // Other rows get their own values, and no handler call.
+    // Other rows get their own values, and the handler without the selected state.
     canvas.Clear();
     calls.clear();
     grid->PaintCell(canvas, 2, 0);
     EXPECT_EQ(canvas.LastText()->text, "C");
-    EXPECT_EQ(calls, "");
+    EXPECT_EQ(calls, "SGCLASSE@12,38,69,56;");
     EXPECT_THROW(grid->Canvas(), EInvalidOperation);
 }
 
