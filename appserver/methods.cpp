@@ -98,10 +98,10 @@ std::string CheckArgs(const MethodDef& method, const std::vector<Variant>& args)
                std::to_string(args.size()) + ".";
     }
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const ArgSpec& spec = method.args[i];
-        if (!Fits(args[i], spec.kind)) {
-            return method.name + ": argument " + std::to_string(i + 1) + " (" + spec.name +
-                   ") must be " + ArgKindName(spec.kind) + ", not " + VarTypeName(args[i].Type()) +
+        const ArgSpec& arg = method.args[i];
+        if (!Fits(args[i], arg.kind)) {
+            return method.name + ": argument " + std::to_string(i + 1) + " (" + arg.name +
+                   ") must be " + ArgKindName(arg.kind) + ", not " + VarTypeName(args[i].Type()) +
                    ".";
         }
     }
