@@ -3,7 +3,7 @@
 // on that worker's thread for its whole life. The thread holds one store connection for as
 // long as it runs, so a call neither waits for a lease nor moves between cores: spreading one
 // connection's calls over a shared pool cost 0.6-0.9 ms a call in cold caches
-// (bench/server/FIGURES.md). The price is that a slow call (a writer waiting for SQLite's lock)
+// (bench/README.md). The price is that a slow call (a writer waiting for SQLite's lock)
 // delays the other connections of its thread; connections are spread evenly, so that is a
 // few, never all. Keep-alive with no cap on the requests of a connection, TCP_NODELAY on every
 // socket (small answers must not wait for Nagle), and a listen backlog large enough for a

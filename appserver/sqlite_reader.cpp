@@ -2,7 +2,7 @@
 // variants, on the native handle SOCI already holds. Why: this is the measured hot path of the
 // plan reads. SOCI's rowset turns every value into its own holder (a std::string, a std::tm)
 // before the store reads it again into a variant; for 200 rows of 51 columns that was about
-// 0.5 ms of a 1.5 ms read (bench/server/FIGURES.md). Statements are prepared once per
+// 0.5 ms of a 1.5 ms read (bench/README.md). Statements are prepared once per
 // connection and kept; parameters are bound, as everywhere. The packets equal those of the
 // SOCI path (Connection::SociQuery), which PostgreSQL keeps.
 #include <soci/soci.h>
