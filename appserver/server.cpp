@@ -112,6 +112,34 @@ private:
         parser_.emplace();
         parser_->body_limit(bodyLimit_);
         stream_.expires_after(idleTimeout);
+        http::async_read_header(
+            stream_, buffer_, *parser_,
+            beast::bind_front_handler(&HttpConnection::OnHeader, shared_from_this()));
+    }
+
+    // A client that asks first (curl does for bodies over 1 MiB) would otherwise wait about a
+    // second before sending the body. A Content-Length over the limit already failed the
+    // header read, so it gets its 413 without the go-ahead.
+    void OnHeader(beast::error_code ec, std::size_t bytes) {
+        if (ec || parser_->is_done())
+            return OnRead(ec, bytes);
+        auto& req = parser_->get();
+        if (req.version() >= 11 && beast::iequals(req[http::field::expect], "100-continue")) {
+            continue_ = {http::status::continue_, req.version()};
+            return http::async_write(
+                stream_, continue_,
+                beast::bind_front_handler(&HttpConnection::OnContinue, shared_from_this()));
+        }
+        ReadBody();
+    }
+
+    void OnContinue(beast::error_code ec, std::size_t) {
+        if (ec)
+            return Close();
+        ReadBody();
+    }
+
+    void ReadBody() {
         http::async_read(stream_, buffer_, *parser_,
                          beast::bind_front_handler(&HttpConnection::OnRead, shared_from_this()));
     }
@@ -190,6 +218,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> res_;
+    http::response<http::empty_body> continue_; // "100 Continue", alive while it is written
     Router& router_;
     Store::Lease& db_;
     std::size_t bodyLimit_;
