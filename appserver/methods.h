@@ -14,6 +14,9 @@
 
 namespace appserver {
 
+// The SELECT of the GetServPlano read (also timed alone by the server benchmark).
+extern const char* const ServPlanoSql;
+
 class Connection;
 
 // What an argument must be. Null is accepted for every scalar kind (an empty field of the
