@@ -9,6 +9,7 @@
 #include <string>
 
 #include "appserver/methods.h"
+#include "appserver/methods_plan_reads.h"
 #include "appserver/store.h"
 #include "contract/methods.h"
 #include "platform/data/data_packet.h"
@@ -153,6 +154,18 @@ const std::vector<FieldDef> planoVooFields = contract::PlanoVoo.Defs();
 } // namespace
 
 const char* const ServPlanoSql = servPlanoSql.c_str();
+
+std::vector<PlanReadSelect> PlanReadSelects() {
+    return {
+        {"GetParamComis", &contract::ParamComis, &paramComisSql},
+        {"GetCompanhia", &contract::Companhia, &companhiaSql},
+        {"GetVoo", &contract::Voo, &vooSql},
+        {"GetVooTrecho", &contract::VooTrecho, &vooTrechoSql},
+        {"GetPrevisaoPax", &contract::PrevisaoPax, &previsaoPaxSql},
+        {"GetServPlano", &contract::ServPlano, &servPlanoSql},
+        {"GetPlanoVoo", &contract::PlanoVoo, &planoVooSql},
+    };
+}
 
 namespace {
 

@@ -1,14 +1,15 @@
-// The services packet against the schema, through SQLite's description of the server's own
-// GetServPlano SELECT: each column read straight from a table is the field of the same name at
-// its position, and the column's declared type fits the field: a number or a date-time column
-// for those kinds, a text column no wider than the field (a stored text always fits).
+// The plan reads' packets against the schema, through SQLite's description of the server's own
+// SELECTs: each column read straight from a table is the field at its position (the column of
+// the field's name, when the table has one), and the column's declared type fits the field: a
+// number or a date-time column for those kinds, a text column no wider than the field (a stored
+// text always fits).
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <string>
 
-#include "appserver/methods.h"
+#include "appserver/methods_plan_reads.h"
 #include "appserver/server.h"
 #include "contract/packets.h"
 #include "test_support.h"
@@ -41,38 +42,49 @@ std::string Misfit(const contract::Field& field, std::string declared) {
     }
 }
 
-TEST(ContractSchemaTest, TheServicesColumnsAreTheirFieldsAndFitThem) {
+// Does the table have a column of that name?
+bool HasColumn(sqlite3* db, const char* table, const char* column) {
+    return sqlite3_table_column_metadata(db, nullptr, table, column, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
+}
+
+TEST(ContractSchemaTest, EachReadsColumnsAreTheirFieldsAndFitThem) {
     TestDatabase database("sqlite");
     appserver::CreateDatabase(database.Location());
     sqlite3* db = nullptr;
     ASSERT_EQ(
         sqlite3_open_v2(database.Location().substr(7).c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
         SQLITE_OK);
-    sqlite3_stmt* select = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, appserver::ServPlanoSql, -1, &select, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
-
-    const contract::Packet& packet = contract::ServPlano;
-    ASSERT_EQ(sqlite3_column_count(select), static_cast<int>(packet.fields.size()));
-    int stored = 0;
-    for (int i = 0; i < sqlite3_column_count(select); ++i) {
-        const contract::Field& field = packet.fields[i];
-        SCOPED_TRACE(field.name);
-        const char* table = sqlite3_column_table_name(select, i);
-        const char* column = sqlite3_column_origin_name(select, i);
-        if (!table || !column)
-            continue; // derived from an expression
-        ++stored;
-        EXPECT_STREQ(column, field.name)
-            << "column " << i + 1 << " reads " << table << "." << column;
-        const char* declared = nullptr;
-        ASSERT_EQ(sqlite3_table_column_metadata(db, nullptr, table, column, &declared, nullptr,
-                                                nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        EXPECT_EQ(Misfit(field, declared ? declared : ""), "") << table << "." << column;
+    for (const appserver::PlanReadSelect& read : appserver::PlanReadSelects()) {
+        SCOPED_TRACE(read.name);
+        sqlite3_stmt* select = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, read.sql->c_str(), -1, &select, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        const contract::Packet& packet = *read.packet;
+        EXPECT_EQ(sqlite3_column_count(select), static_cast<int>(packet.fields.size()));
+        int stored = 0;
+        for (int i = 0;
+             i < sqlite3_column_count(select) && i < static_cast<int>(packet.fields.size()); ++i) {
+            const contract::Field& field = packet.fields[i];
+            SCOPED_TRACE(field.name);
+            const char* table = sqlite3_column_table_name(select, i);
+            const char* column = sqlite3_column_origin_name(select, i);
+            if (!table || !column)
+                continue; // derived from an expression
+            ++stored;
+            // Another column than the field's own, when the table has that one too, is a slip.
+            if (std::string(column) != field.name)
+                EXPECT_FALSE(HasColumn(db, table, field.name))
+                    << "column " << i + 1 << " reads " << table << "." << column;
+            const char* declared = nullptr;
+            ASSERT_EQ(sqlite3_table_column_metadata(db, nullptr, table, column, &declared, nullptr,
+                                                    nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            EXPECT_EQ(Misfit(field, declared ? declared : ""), "") << table << "." << column;
+        }
+        EXPECT_GT(stored, 0);
+        sqlite3_finalize(select);
     }
-    EXPECT_GT(stored, 0);
-    sqlite3_finalize(select);
     sqlite3_close(db);
 }
 
