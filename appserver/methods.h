@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "contract/methods.h"
 #include "platform/data/datetime.h"
 #include "platform/data/exceptions.h"
 #include "platform/data/variant.h"
@@ -19,15 +20,11 @@ extern const char* const ServPlanoSql;
 
 class Connection;
 
-// What an argument must be. Null is accepted for every scalar kind (an empty field of the
-// screen) and reads as "", 0 or no date.
-enum class ArgKind { Text, Number, DateTime, Packet, Any };
+// What an argument must be, and one argument of a method: the screen's and the server's
+// common contract (contract/methods.h).
+using ArgKind = contract::ArgKind;
+using ArgSpec = contract::ArgSpec;
 const char* ArgKindName(ArgKind kind);
-
-struct ArgSpec {
-    const char* name; // the field or value the screen sends, for messages
-    ArgKind kind;
-};
 
 // A refusal or failure of a method, with the text the screen decodes (a catalog key, or the
 // "#" and "¿" forms). Goes back as {"error": {"message": text}} with nothing written.

@@ -1,6 +1,12 @@
-// The screen's client data sets: their fields in order, kinds, sizes, labels, formats and
-// hidden flags, and the data sources that bind them. The server's packets carry the same
-// fields; a packet that does not fit is refused when loaded.
+// The screen's client data sets: their fields in order, kinds and sizes as the server sends
+// them (contract/packets.h), with the screen's own labels, formats and hidden flags, and the
+// data sources that bind them. A packet that does not fit its set is refused when loaded.
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "contract/packets.h"
 #include "module/frm_altera_plano.h"
 #include "platform/data/field.h"
 
@@ -20,149 +26,108 @@ TField& Add(TClientDataSet& cds, const char* name, FieldKind kind, int size, boo
     return field;
 }
 
+// How the screen shows one field of a set.
+struct Look {
+    const char* name;
+    bool hidden;
+    const char* label = "";
+};
+
+// The packet's fields, in its order; each shown as `looks` says, the others as `rest`.
+// Raises std::logic_error for a look of a field the packet lacks.
+void AddPacket(TClientDataSet& cds, const contract::Packet& packet, bool rest,
+               std::initializer_list<Look> looks) {
+    std::vector<const Look*> look(packet.fields.size(), nullptr);
+    for (const Look& l : looks)
+        look[packet.At(l.name)] = &l;
+    for (std::size_t i = 0; i < packet.fields.size(); ++i) {
+        const contract::Field& f = packet.fields[i];
+        Add(cds, f.name, f.kind, f.size, look[i] ? look[i]->hidden : rest,
+            look[i] ? look[i]->label : "");
+    }
+}
+
 void CompanhiaFields(TClientDataSet& cds) {
-    Add(cds, "CDCIA", Text, 4, Hidden);
-    Add(cds, "SGCIA", Text, 5, Shown, "Sigla");
-    Add(cds, "NMCIA", Text, 50, Shown, "Nome");
-    Add(cds, "NRHRLIMPREV", Text, 4, Hidden);
-    Add(cds, "CDFILIAL", Text, 4, Shown, "Código");
+    AddPacket(cds, contract::Companhia, Hidden,
+              {{"SGCIA", Shown, "Sigla"}, {"NMCIA", Shown, "Nome"}, {"CDFILIAL", Shown, "Código"}});
 }
 
 void VooFields(TClientDataSet& cds) {
-    Add(cds, "CDCIA", Text, 4, Hidden);
-    Add(cds, "NRVOO", Text, 10, Shown, "Vôo");
-    Add(cds, "SGBASEORI", Text, 5, Shown, "Base Origem");
-    Add(cds, "SGBASEDES", Text, 5, Shown, "Base Destino");
-    Add(cds, "CDFILIAL", Text, 4, Hidden);
+    AddPacket(cds, contract::Voo, Hidden,
+              {{"NRVOO", Shown, "Vôo"},
+               {"SGBASEORI", Shown, "Base Origem"},
+               {"SGBASEDES", Shown, "Base Destino"}});
 }
 
 void VooTrechoFields(TClientDataSet& cds) {
-    Add(cds, "CDCIA", Text, 4, Hidden);
-    Add(cds, "NRVOO", Text, 5, Hidden);
-    Add(cds, "CDTRECHO", Text, 4, Hidden);
-    Add(cds, "SGBASEORI", Text, 5, Hidden);
-    Add(cds, "SGBASEDES", Text, 5, Hidden);
-    Add(cds, "CDBASEORI", Text, 5, Hidden);
-    Add(cds, "CDBASEDES", Text, 4, Hidden);
-    Add(cds, "IDBREAKGERA", Text, 1, Hidden);
-    Add(cds, "IDSITABASPV", Text, 1, Hidden);
-    Add(cds, "HRPREVDECPV", Text, 4, Shown);
-    Add(cds, "IDABASATEN", Text, 1, Shown);
-    Add(cds, "CDFILIAL", Text, 4, Shown);
+    AddPacket(cds, contract::VooTrecho, Hidden,
+              {{"HRPREVDECPV", Shown}, {"IDABASATEN", Shown}, {"CDFILIAL", Shown}});
 }
 
 void PrevisaoPaxFields(TClientDataSet& cds) {
-    Add(cds, "SGCLASSE", Text, 5, Shown, "Classe");
-    Add(cds, "CDCLASSE", Text, 4, Hidden);
-    Add(cds, "QTTOTPAXAT", Number, 0, Shown, "Qtde. Pax");
-    Add(cds, "QTPAXSBY", Number, 0, Shown, "Qtde. Stand-by");
-    Add(cds, "CDCIA", Text, 4, Hidden);
-    Add(cds, "NRVOO", Text, 5, Hidden);
-    Add(cds, "CDTRECHO", Text, 4, Hidden);
-    Add(cds, "DTHRPLAVOOPV", DateTime, 0, Hidden);
-    Add(cds, "QTTOTPAXAN", Number, 0, Hidden);
-    Add(cds, "CDUSRRESPPP", Text, 12, Hidden);
-    Add(cds, "IDBREAKGERA", Text, 1, Hidden);
-    Add(cds, "HRPREVDECPV", Text, 4, Hidden);
-    Add(cds, "IDCLASSE", Text, 1, Hidden);
-    Add(cds, "CDCICLO", Text, 4, Hidden);
-    Add(cds, "IDCICLO", Text, 10, Shown, "Ciclo");
-    Add(cds, "NRCORCICLO", Text, 9, Hidden);
-    Add(cds, "CDFILIAL", Text, 4, Hidden);
-    Add(cds, "STSERVICO", Text, 2, Hidden);
+    AddPacket(cds, contract::PrevisaoPax, Hidden,
+              {{"SGCLASSE", Shown, "Classe"},
+               {"QTTOTPAXAT", Shown, "Qtde. Pax"},
+               {"QTPAXSBY", Shown, "Qtde. Stand-by"},
+               {"IDCICLO", Shown, "Ciclo"}});
 }
 
 void ServPlanoFields(TClientDataSet& cds) {
-    auto format = [](TField& field, const char* display, const char* edit = "") {
+    AddPacket(cds, contract::ServPlano, Hidden,
+              {{"IDSITSERSP", Hidden, "Sit."},
+               {"CDSERVICO", Hidden, "Código"},
+               {"CDARVSERV", Shown, "Código"},
+               {"NRITEMPLANSP", Hidden, "Seq."},
+               {"DSSERVICO", Shown, "Descrição"},
+               {"SGUNIDADE", Shown, "Unid."},
+               {"SGCLASSE", Shown, "Classe"},
+               {"IDCICLO", Shown, "Ciclo"},
+               {"QTATUAPRODSP", Hidden, "Qtde. Produzir"},
+               {"IDTIPSCBOSP", Hidden, "Proporção"},
+               {"QTSESBYPRSP", Hidden, "Qtde. Stand-by"},
+               {"QTSESOLICSP", Hidden, "Solicitada"},
+               {"QTSERFATSP", Hidden, "Qtde.a Faturar"},
+               {"QTCORTSERVSP", Hidden, "Cortesia"},
+               {"QTSERVFIXSP", Hidden, "Qtde.Fixa"},
+               {"VRLOADSESP", Hidden, "Loading"},
+               {"NRPROPAXSP", Hidden, "Proporção Fixa"},
+               {"VRPRUDOLSESP", Hidden, "Preço Unit.(Dólar)"},
+               {"VRPRURESESP", Hidden, "Preço Unit."},
+               {"SERVICO", Shown, "Serviço"},
+               {"VRPRUSBYSP", Hidden, "Preço Sby."}});
+    auto format = [&cds](const char* name, const char* display, const char* edit = "") {
+        TField& field = cds.FieldByName(name);
         field.SetDisplayFormat(display);
         if (*edit)
             field.SetEditFormat(edit);
         return &field;
     };
-    Add(cds, "CDCIA", Text, 4, Hidden);
-    Add(cds, "NRVOO", Text, 5, Hidden);
-    Add(cds, "CDTRECHO", Text, 4, Hidden);
-    Add(cds, "DTHRPLAVOOPV", DateTime, 0, Hidden);
-    Add(cds, "IDSITSERSP", Text, 1, Hidden, "Sit.");
-    Add(cds, "CDSERVICO", Text, 10, Hidden, "Código");
-    Add(cds, "CDARVSERV", Text, 20, Shown, "Código");
-    Add(cds, "NRITEMPLANSP", Number, 0, Hidden, "Seq.");
-    Add(cds, "DSSERVICO", Text, 50, Shown, "Descrição");
-    Add(cds, "SGUNIDADE", Text, 10, Shown, "Unid.");
-    Add(cds, "SGCLASSE", Text, 5, Shown, "Classe");
-    Add(cds, "IDCICLO", Text, 10, Shown, "Ciclo");
-    format(Add(cds, "QTATUAPRODSP", Number, 0, Hidden, "Qtde. Produzir"), "0.00")
-        ->SetDisplayWidth(10);
-    Add(cds, "TXOBSUSRSP", Text, 400, Hidden);
-    Add(cds, "IDTIPSCBOSP", Text, 1, Hidden, "Proporção");
-    format(Add(cds, "QTSESBYPRSP", Number, 0, Hidden, "Qtde. Stand-by"), "0.00");
-    format(Add(cds, "QTSESOLICSP", Number, 0, Hidden, "Solicitada"), "#0.00");
-    format(Add(cds, "QTSERFATSP", Number, 0, Hidden, "Qtde.a Faturar"), "0.00");
-    format(Add(cds, "QTCORTSERVSP", Number, 0, Hidden, "Cortesia"), "0.00");
-    format(Add(cds, "QTSERVFIXSP", Number, 0, Hidden, "Qtde.Fixa"), "0.00");
-    format(Add(cds, "VRLOADSESP", Number, 0, Hidden, "Loading"), "###%", "###%");
-    format(Add(cds, "NRPROPAXSP", Number, 0, Hidden, "Proporção Fixa"), "1:###0", "1:###0");
-    Add(cds, "DTHRCANCSESP", DateTime, 0, Hidden);
-    Add(cds, "CDCLASSE", Text, 4, Hidden);
-    Add(cds, "QTTOTPAXAT", Number, 0, Hidden);
-    Add(cds, "QTPAXSBY", Number, 0, Hidden);
-    Add(cds, "VRPESOSESP", Number, 0, Hidden);
-    Add(cds, "CDAGRDECO", Text, 4, Hidden);
-    Add(cds, "CDAGRDEDE", Text, 4, Hidden);
-    format(Add(cds, "VRPRUDOLSESP", Number, 0, Hidden, "Preço Unit.(Dólar)"), "0.000");
-    format(Add(cds, "VRPRURESESP", Number, 0, Hidden, "Preço Unit."), "0.000");
-    Add(cds, "NRDELIVERY", Number, 0, Hidden);
-    Add(cds, "IDSEREXTSP", Text, 1, Hidden);
-    Add(cds, "IDSTKDTSP", Text, 1, Hidden);
-    Add(cds, "QTSESBYUTSP", Number, 0, Hidden);
-    Add(cds, "DTHRFEPRODSP", DateTime, 0, Hidden);
-    Add(cds, "DTHRINCSESP", DateTime, 0, Hidden);
-    Add(cds, "NRLANCTONF", Text, 10, Hidden);
-    Add(cds, "CDFILIAL", Text, 4, Hidden);
-    Add(cds, "CDUSRRESPSP", Text, 12, Hidden);
-    Add(cds, "QTANTAPRODSP", Number, 0, Hidden);
-    Add(cds, "SERVICO", Text, 67, Shown, "Serviço");
-    format(Add(cds, "VRPRUSBYSP", Number, 0, Hidden, "Preço Sby."), "0.000");
-    Add(cds, "IDTPPRECO", Text, 1, Hidden);
-    Add(cds, "IDSERVESP", Text, 1, Hidden);
-    Add(cds, "QTREALPROD", Number, 0, Hidden);
-    Add(cds, "IDTIPMANUALSP", Text, 1, Hidden);
-    Add(cds, "IDTPMANUTSP", Text, 2, Hidden);
-    Add(cds, "QTTOTPAX_STBY", Number, 0, Hidden);
-    Add(cds, "CDCICLO", Text, 4, Hidden);
-    Add(cds, "NMPAXESPSP", Text, 40, Hidden);
+    format("QTATUAPRODSP", "0.00")->SetDisplayWidth(10);
+    for (const char* quantity : {"QTSESBYPRSP", "QTSERFATSP", "QTCORTSERVSP", "QTSERVFIXSP"})
+        format(quantity, "0.00");
+    format("QTSESOLICSP", "#0.00");
+    format("VRLOADSESP", "###%", "###%");
+    format("NRPROPAXSP", "1:###0", "1:###0");
+    for (const char* price : {"VRPRUDOLSESP", "VRPRURESESP", "VRPRUSBYSP"})
+        format(price, "0.000");
 }
 
 void PlanoVooFields(TClientDataSet& cds) {
-    constexpr const char* time = "!99:99;0; ";
-    Add(cds, "CDCIA", Text, 4, Hidden);
-    Add(cds, "NRVOO", Text, 5, Hidden);
-    Add(cds, "CDTRECHO", Text, 4, Hidden);
-    Add(cds, "CDEQUIP", Text, 4, Hidden);
-    Add(cds, "SGEQUIP", Text, 10, Hidden);
-    Add(cds, "DSEQUIP", Text, 30, Hidden);
-    Add(cds, "SGPREFIXO", Text, 10, Hidden);
-    Add(cds, "CDPOSPISTAPV", Text, 15, Hidden, "Pista");
-    Add(cds, "HRPREVDECPV", Text, 4, Hidden, "Decolagem").SetEditMask(time);
-    Add(cds, "HRPREVPOUPV", Text, 4, Hidden, "Pouso").SetEditMask(time);
-    Add(cds, "QTHRKDTCARPV", Text, 4, Hidden, "Kdt Carrego").SetEditMask(time);
-    Add(cds, "QTHRKDTDESPV", Text, 4, Hidden, "Kdt Decolagem").SetEditMask(time);
-    Add(cds, "IDSITABASPV", Text, 1, Hidden);
-    Add(cds, "DTHRABASTPV", DateTime, 0, Hidden);
-    Add(cds, "DTHRPLAVOOPV", DateTime, 0, Hidden);
-    Add(cds, "IDBREAKGERA", Text, 1, Shown);
-    Add(cds, "DTHRCANCPV", DateTime, 0, Hidden);
-    Add(cds, "TXOBSUSRPV", Text, 400, Shown);
-    Add(cds, "CDFILIAL", Text, 4, Shown);
+    AddPacket(cds, contract::PlanoVoo, Hidden,
+              {{"CDPOSPISTAPV", Hidden, "Pista"},
+               {"HRPREVDECPV", Hidden, "Decolagem"},
+               {"HRPREVPOUPV", Hidden, "Pouso"},
+               {"QTHRKDTCARPV", Hidden, "Kdt Carrego"},
+               {"QTHRKDTDESPV", Hidden, "Kdt Decolagem"},
+               {"IDBREAKGERA", Shown},
+               {"TXOBSUSRPV", Shown},
+               {"CDFILIAL", Shown}});
+    for (const char* time : {"HRPREVDECPV", "HRPREVPOUPV", "QTHRKDTCARPV", "QTHRKDTDESPV"})
+        cds.FieldByName(time).SetEditMask("!99:99;0; ");
 }
 
 void ParamComisFields(TClientDataSet& cds) {
-    Add(cds, "DTHRULTGERA", DateTime, 0, Shown);
-    Add(cds, "QTHRDIFGMT", Number, 0, Shown);
-    Add(cds, "IDINTATEPCP", Text, 1, Shown);
-    Add(cds, "IDBLOQDELCOMPFA", Text, 1, Shown);
-    Add(cds, "DTBLOQDEL", DateTime, 0, Shown);
-    Add(cds, "CDGRUPOPALTDEL", Text, 2, Shown);
+    AddPacket(cds, contract::ParamComis, Shown, {});
 }
 
 // The forecast log of the current class (read-only).

@@ -33,6 +33,7 @@
 #include "appserver/server.h"
 #include "appserver/store.h"
 #include "bench/server/load_driver.h"
+#include "contract/packets.h"
 #include "module/server/net_connection.h"
 #include "platform/data/json_codec.h"
 
@@ -464,6 +465,8 @@ int main(int argc, char** argv) {
         const Variant answer = net.Call("GetServPlano", {key[0], key[1], key[2], key[3], key[4]});
         if (answer.AsPacket().rows.size() != 200)
             throw std::runtime_error("GetServPlano did not answer 200 services");
+        if (answer.AsPacket().fields != contract::ServPlano.Defs())
+            throw std::runtime_error("GetServPlano did not answer the fields of its contract");
 
         JsonWriter body;
         body.BeginObject();

@@ -1,7 +1,8 @@
-// The plan reads over HTTP on the small fixture: fields, kinds and sizes of every set, rows in
-// order, derived values, empty results, and arguments coming back by reference.
+// The plan reads over HTTP on the small fixture: rows in order, derived values, empty results
+// that still carry their contract's fields, and arguments coming back by reference.
 #include <gtest/gtest.h>
 
+#include "contract/packets.h"
 #include "http_client.h"
 #include "platform/data/data_packet.h"
 #include "test_support.h"
@@ -51,41 +52,12 @@ std::string RowsText(const DataPacket& packet, const std::vector<std::string>& c
     return out;
 }
 
-const char* const companhiaFields =
-    "CDCIA:text4,SGCIA:text5,NMCIA:text50,NRHRLIMPREV:text4,CDFILIAL:text4";
-const char* const vooFields =
-    "CDCIA:text4,NRVOO:text10,SGBASEORI:text5,SGBASEDES:text5,CDFILIAL:text4";
-const char* const vooTrechoFields =
-    "CDCIA:text4,NRVOO:text5,CDTRECHO:text4,SGBASEORI:text5,SGBASEDES:text5,CDBASEORI:text5,"
-    "CDBASEDES:text4,IDBREAKGERA:text1,IDSITABASPV:text1,HRPREVDECPV:text4,IDABASATEN:text1,"
-    "CDFILIAL:text4";
-const char* const previsaoPaxFields =
-    "SGCLASSE:text5,CDCLASSE:text4,QTTOTPAXAT:number,QTPAXSBY:number,CDCIA:text4,NRVOO:text5,"
-    "CDTRECHO:text4,DTHRPLAVOOPV:datetime,QTTOTPAXAN:number,CDUSRRESPPP:text12,"
-    "IDBREAKGERA:text1,HRPREVDECPV:text4,IDCLASSE:text1,CDCICLO:text4,IDCICLO:text10,"
-    "NRCORCICLO:text9,CDFILIAL:text4,STSERVICO:text2";
-const char* const servPlanoFields =
-    "CDCIA:text4,NRVOO:text5,CDTRECHO:text4,DTHRPLAVOOPV:datetime,IDSITSERSP:text1,"
-    "CDSERVICO:text10,CDARVSERV:text20,NRITEMPLANSP:number,DSSERVICO:text50,SGUNIDADE:text10,"
-    "SGCLASSE:text5,IDCICLO:text10,QTATUAPRODSP:number,TXOBSUSRSP:text400,IDTIPSCBOSP:text1,"
-    "QTSESBYPRSP:number,QTSESOLICSP:number,QTSERFATSP:number,QTCORTSERVSP:number,"
-    "QTSERVFIXSP:number,VRLOADSESP:number,NRPROPAXSP:number,DTHRCANCSESP:datetime,"
-    "CDCLASSE:text4,QTTOTPAXAT:number,QTPAXSBY:number,VRPESOSESP:number,CDAGRDECO:text4,"
-    "CDAGRDEDE:text4,VRPRUDOLSESP:number,VRPRURESESP:number,NRDELIVERY:number,"
-    "IDSEREXTSP:text1,IDSTKDTSP:text1,QTSESBYUTSP:number,DTHRFEPRODSP:datetime,"
-    "DTHRINCSESP:datetime,NRLANCTONF:text10,CDFILIAL:text4,CDUSRRESPSP:text12,"
-    "QTANTAPRODSP:number,SERVICO:text67,VRPRUSBYSP:number,IDTPPRECO:text1,IDSERVESP:text1,"
-    "QTREALPROD:number,IDTIPMANUALSP:text1,IDTPMANUTSP:text2,QTTOTPAX_STBY:number,"
-    "CDCICLO:text4,NMPAXESPSP:text40";
-const char* const planoVooFields =
-    "CDCIA:text4,NRVOO:text5,CDTRECHO:text4,CDEQUIP:text4,SGEQUIP:text10,DSEQUIP:text30,"
-    "SGPREFIXO:text10,CDPOSPISTAPV:text15,HRPREVDECPV:text4,HRPREVPOUPV:text4,"
-    "QTHRKDTCARPV:text4,QTHRKDTDESPV:text4,IDSITABASPV:text1,DTHRABASTPV:datetime,"
-    "DTHRPLAVOOPV:datetime,IDBREAKGERA:text1,DTHRCANCPV:datetime,TXOBSUSRPV:text400,"
-    "CDFILIAL:text4";
-const char* const paramComisFields =
-    "DTHRULTGERA:datetime,QTHRDIFGMT:number,IDINTATEPCP:text1,IDBLOQDELCOMPFA:text1,"
-    "DTBLOQDEL:datetime,CDGRUPOPALTDEL:text2";
+// The fields of the contract's packet, as FieldsText writes them.
+std::string FieldsText(const contract::Packet& packet) {
+    DataPacket p;
+    p.fields = packet.Defs();
+    return FieldsText(p);
+}
 
 class PlanReadsTest : public ServerTest {
 protected:
@@ -135,7 +107,7 @@ std::vector<Variant> Segment(const char* nrvoo, const char* trecho, Variant day 
 
 TEST_P(PlanReadsTest, ParamComisOfABranchAndOfOneWithout) {
     DataPacket p = Read("GetParamComis", {"0001"});
-    EXPECT_EQ(FieldsText(p), paramComisFields);
+    EXPECT_EQ(FieldsText(p), FieldsText(contract::ParamComis));
     EXPECT_EQ(RowsText(p, {"DTHRULTGERA", "QTHRDIFGMT", "IDINTATEPCP", "IDBLOQDELCOMPFA",
                            "DTBLOQDEL", "CDGRUPOPALTDEL"}),
               "17/12/2026 22:00:00 -3 N S 16/12/2026 01");
@@ -143,7 +115,7 @@ TEST_P(PlanReadsTest, ParamComisOfABranchAndOfOneWithout) {
     EXPECT_EQ(p.rows[0].values[1].Type(), VarType::Double);
 
     DataPacket none = Read("GetParamComis", {"0002"});
-    EXPECT_EQ(FieldsText(none), paramComisFields);
+    EXPECT_EQ(FieldsText(none), FieldsText(contract::ParamComis));
     EXPECT_TRUE(none.rows.empty());
 }
 
@@ -170,7 +142,7 @@ TEST_P(PlanReadsTest, CompanhiaByAbbreviationBranchAndDay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DataPacket p = Read("GetCompanhia", c.params);
-        EXPECT_EQ(FieldsText(p), companhiaFields);
+        EXPECT_EQ(FieldsText(p), FieldsText(contract::Companhia));
         EXPECT_EQ(RowsText(p, {"CDCIA", "SGCIA", "NMCIA", "NRHRLIMPREV", "CDFILIAL"}), c.rows);
     }
 }
@@ -192,14 +164,14 @@ TEST_P(PlanReadsTest, VooOfAnAirlineWithAPlanThatDay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DataPacket p = Read("GetVoo", c.params);
-        EXPECT_EQ(FieldsText(p), vooFields);
+        EXPECT_EQ(FieldsText(p), FieldsText(contract::Voo));
         EXPECT_EQ(RowsText(p, {"CDCIA", "NRVOO", "SGBASEORI", "SGBASEDES", "CDFILIAL"}), c.rows);
     }
 }
 
 TEST_P(PlanReadsTest, VooTrechoInSegmentOrderWithThePlansState) {
     DataPacket p = Read("GetVooTrecho", {"0001", "0002", "3150", Day()});
-    EXPECT_EQ(FieldsText(p), vooTrechoFields);
+    EXPECT_EQ(FieldsText(p), FieldsText(contract::VooTrecho));
     EXPECT_EQ(RowsText(p, {"CDCIA", "NRVOO", "CDTRECHO", "SGBASEORI", "SGBASEDES", "CDBASEORI",
                            "CDBASEDES", "IDBREAKGERA", "IDSITABASPV", "HRPREVDECPV", "IDABASATEN",
                            "CDFILIAL"}),
@@ -211,7 +183,7 @@ TEST_P(PlanReadsTest, VooTrechoInSegmentOrderWithThePlansState) {
 TEST_P(PlanReadsTest, DadosIsTheForecastAndTheFlightData) {
     auto sets = ReadArray("GetDados", Segment("3150", "01"));
     ASSERT_EQ(sets.size(), 2u);
-    EXPECT_EQ(FieldsText(sets[0]), previsaoPaxFields);
+    EXPECT_EQ(FieldsText(sets[0]), FieldsText(contract::PrevisaoPax));
     // By class code; C has only cancelled services, TEC none.
     EXPECT_EQ(RowsText(sets[0], {"SGCLASSE", "CDCLASSE", "QTTOTPAXAT", "QTPAXSBY", "QTTOTPAXAN",
                                  "CDUSRRESPPP", "IDBREAKGERA", "HRPREVDECPV", "IDCLASSE", "CDCICLO",
@@ -224,7 +196,7 @@ TEST_P(PlanReadsTest, DadosIsTheForecastAndTheFlightData) {
               "0001 0002 3150 01 18/12/2026");
     EXPECT_EQ(sets[0].rows[0].values[2].Type(), VarType::Double);
 
-    EXPECT_EQ(FieldsText(sets[1]), planoVooFields);
+    EXPECT_EQ(FieldsText(sets[1]), FieldsText(contract::PlanoVoo));
     EXPECT_EQ(
         RowsText(sets[1], {"CDCIA", "NRVOO", "CDTRECHO", "CDEQUIP", "SGEQUIP", "DSEQUIP",
                            "SGPREFIXO", "CDPOSPISTAPV", "HRPREVDECPV", "HRPREVPOUPV",
@@ -241,8 +213,8 @@ TEST_P(PlanReadsTest, DadosIsTheForecastAndTheFlightData) {
 
     auto none = ReadArray("GetDados", Segment("0999", "01"));
     ASSERT_EQ(none.size(), 2u);
-    EXPECT_EQ(FieldsText(none[0]), previsaoPaxFields);
-    EXPECT_EQ(FieldsText(none[1]), planoVooFields);
+    EXPECT_EQ(FieldsText(none[0]), FieldsText(contract::PrevisaoPax));
+    EXPECT_EQ(FieldsText(none[1]), FieldsText(contract::PlanoVoo));
     EXPECT_TRUE(none[0].rows.empty());
     EXPECT_TRUE(none[1].rows.empty());
 }
@@ -252,12 +224,13 @@ TEST_P(PlanReadsTest, PrevisaoPaxAndPlanoVooAnswerWhatDadosDoes) {
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_EQ(Read("GetPrevisaoPax", Segment("3150", "01")), sets[0]);
     EXPECT_EQ(Read("GetPlanoVoo", Segment("3150", "01")), sets[1]);
-    EXPECT_EQ(FieldsText(Read("GetPlanoVoo", Segment("0999", "01"))), planoVooFields);
+    EXPECT_EQ(FieldsText(Read("GetPlanoVoo", Segment("0999", "01"))),
+              FieldsText(contract::PlanoVoo));
 }
 
 TEST_P(PlanReadsTest, ServPlanoByItemWithServiceAndForecastValues) {
     DataPacket p = Read("GetServPlano", Segment("3150", "01"));
-    EXPECT_EQ(FieldsText(p), servPlanoFields);
+    EXPECT_EQ(FieldsText(p), FieldsText(contract::ServPlano));
     EXPECT_EQ(RowsText(p, {"NRITEMPLANSP", "CDSERVICO", "CDARVSERV", "SGCLASSE", "IDCICLO",
                            "IDSITSERSP", "QTSESOLICSP", "QTATUAPRODSP", "QTTOTPAXAT", "QTPAXSBY",
                            "QTTOTPAX_STBY", "IDSERVESP", "SGUNIDADE", "VRPRURESESP"}),

@@ -1,5 +1,5 @@
-// The screen's data sets as the grids, lists and later checks see them: fields in order with
-// their kinds, sizes, labels, formats and hidden flags, and the sources that bind them.
+// The screen's data sets as the grids, lists and later checks see them: labels, formats and
+// hidden flags, the fields of the sets no method fills yet, and the sources that bind them.
 #include "support/screen_fixture.h"
 
 namespace {
@@ -28,75 +28,63 @@ protected:
         }
         return text;
     }
+    // "NAME 'label' hidden" for the fields shown or labelled, one per line.
+    static std::string Look(const TClientDataSet& cds) {
+        std::string text;
+        for (int i = 0; i < cds.FieldCount(); ++i) {
+            const TField& f = cds.Fields(i);
+            const bool labelled = f.DisplayLabel() != f.FieldName();
+            if (!labelled && !f.Visible())
+                continue;
+            text += f.FieldName();
+            if (labelled)
+                text += " '" + f.DisplayLabel() + "'";
+            if (!f.Visible())
+                text += " hidden";
+            text += "\n";
+        }
+        return text;
+    }
 };
 
-TEST_F(PlanDataSetsTest, TheHeadersSetsHoldTheServersFields) {
-    EXPECT_EQ(Describe(*Frm().cdsCompanhia), "CDCIA text4 hidden\n"
-                                             "SGCIA text5 'Sigla'\n"
-                                             "NMCIA text50 'Nome'\n"
-                                             "NRHRLIMPREV text4 hidden\n"
-                                             "CDFILIAL text4 'Código'\n");
-    EXPECT_EQ(Describe(*Frm().cdsVoo), "CDCIA text4 hidden\n"
-                                       "NRVOO text10 'Vôo'\n"
-                                       "SGBASEORI text5 'Base Origem'\n"
-                                       "SGBASEDES text5 'Base Destino'\n"
-                                       "CDFILIAL text4 hidden\n");
-    EXPECT_EQ(Describe(*Frm().cdsVooTrecho),
-              "CDCIA text4 hidden\nNRVOO text5 hidden\nCDTRECHO text4 hidden\n"
-              "SGBASEORI text5 hidden\nSGBASEDES text5 hidden\nCDBASEORI text5 hidden\n"
-              "CDBASEDES text4 hidden\nIDBREAKGERA text1 hidden\nIDSITABASPV text1 hidden\n"
-              "HRPREVDECPV text4\nIDABASATEN text1\nCDFILIAL text4\n");
-    const std::string params = "DTHRULTGERA datetime\nQTHRDIFGMT number\nIDINTATEPCP text1\n"
-                               "IDBLOQDELCOMPFA text1\nDTBLOQDEL datetime\nCDGRUPOPALTDEL text2\n";
-    EXPECT_EQ(Describe(*Frm().cdsParamComis), params);
-    EXPECT_EQ(Describe(*Frm().cdsParamComisAux), params);
+// The sets the server fills take their fields from the contract (their match with the server's
+// answers is checked in screen_server_fields_test.cpp); here, how the screen shows them: the
+// fields shown or labelled, with their labels. Hidden fields without a label are left out.
+TEST_F(PlanDataSetsTest, TheHeadersSetsShowTheirFieldsWithTheirLabels) {
+    EXPECT_EQ(Look(*Frm().cdsCompanhia), "SGCIA 'Sigla'\nNMCIA 'Nome'\nCDFILIAL 'Código'\n");
+    EXPECT_EQ(Look(*Frm().cdsVoo), "NRVOO 'Vôo'\nSGBASEORI 'Base Origem'\n"
+                                   "SGBASEDES 'Base Destino'\n");
+    EXPECT_EQ(Look(*Frm().cdsVooTrecho), "HRPREVDECPV\nIDABASATEN\nCDFILIAL\n");
+    for (TClientDataSet* cds : {Frm().cdsParamComis, Frm().cdsParamComisAux}) {
+        for (int i = 0; i < cds->FieldCount(); ++i) {
+            EXPECT_TRUE(cds->Fields(i).Visible()) << cds->Fields(i).FieldName();
+            EXPECT_EQ(cds->Fields(i).DisplayLabel(), cds->Fields(i).FieldName());
+        }
+    }
 }
 
 TEST_F(PlanDataSetsTest, TheForecastAndFlightDataSets) {
-    EXPECT_EQ(Describe(*Frm().cdsPrevisaoPax),
-              "SGCLASSE text5 'Classe'\nCDCLASSE text4 hidden\nQTTOTPAXAT number 'Qtde. Pax'\n"
-              "QTPAXSBY number 'Qtde. Stand-by'\nCDCIA text4 hidden\nNRVOO text5 hidden\n"
-              "CDTRECHO text4 hidden\nDTHRPLAVOOPV datetime hidden\nQTTOTPAXAN number hidden\n"
-              "CDUSRRESPPP text12 hidden\nIDBREAKGERA text1 hidden\nHRPREVDECPV text4 hidden\n"
-              "IDCLASSE text1 hidden\nCDCICLO text4 hidden\nIDCICLO text10 'Ciclo'\n"
-              "NRCORCICLO text9 hidden\nCDFILIAL text4 hidden\nSTSERVICO text2 hidden\n");
-    EXPECT_EQ(Describe(*Frm().cdsPlanoVoo),
-              "CDCIA text4 hidden\nNRVOO text5 hidden\nCDTRECHO text4 hidden\n"
-              "CDEQUIP text4 hidden\nSGEQUIP text10 hidden\nDSEQUIP text30 hidden\n"
-              "SGPREFIXO text10 hidden\nCDPOSPISTAPV text15 'Pista' hidden\n"
-              "HRPREVDECPV text4 'Decolagem' hidden\nHRPREVPOUPV text4 'Pouso' hidden\n"
-              "QTHRKDTCARPV text4 'Kdt Carrego' hidden\n"
-              "QTHRKDTDESPV text4 'Kdt Decolagem' hidden\nIDSITABASPV text1 hidden\n"
-              "DTHRABASTPV datetime hidden\nDTHRPLAVOOPV datetime hidden\nIDBREAKGERA text1\n"
-              "DTHRCANCPV datetime hidden\nTXOBSUSRPV text400\nCDFILIAL text4\n");
+    EXPECT_EQ(Look(*Frm().cdsPrevisaoPax), "SGCLASSE 'Classe'\nQTTOTPAXAT 'Qtde. Pax'\n"
+                                           "QTPAXSBY 'Qtde. Stand-by'\nIDCICLO 'Ciclo'\n");
+    EXPECT_EQ(Look(*Frm().cdsPlanoVoo),
+              "CDPOSPISTAPV 'Pista' hidden\nHRPREVDECPV 'Decolagem' hidden\n"
+              "HRPREVPOUPV 'Pouso' hidden\nQTHRKDTCARPV 'Kdt Carrego' hidden\n"
+              "QTHRKDTDESPV 'Kdt Decolagem' hidden\nIDBREAKGERA\nTXOBSUSRPV\nCDFILIAL\n");
     for (const char* time : {"HRPREVDECPV", "HRPREVPOUPV", "QTHRKDTCARPV", "QTHRKDTDESPV"})
         EXPECT_EQ(Frm().cdsPlanoVoo->FieldByName(time).EditMask(), "!99:99;0; ") << time;
 }
 
 TEST_F(PlanDataSetsTest, TheServicesSetWithItsFormats) {
-    EXPECT_EQ(
-        Describe(*Frm().cdsServPlano),
-        "CDCIA text4 hidden\nNRVOO text5 hidden\nCDTRECHO text4 hidden\n"
-        "DTHRPLAVOOPV datetime hidden\nIDSITSERSP text1 'Sit.' hidden\n"
-        "CDSERVICO text10 'Código' hidden\nCDARVSERV text20 'Código'\n"
-        "NRITEMPLANSP number 'Seq.' hidden\nDSSERVICO text50 'Descrição'\n"
-        "SGUNIDADE text10 'Unid.'\nSGCLASSE text5 'Classe'\nIDCICLO text10 'Ciclo'\n"
-        "QTATUAPRODSP number 'Qtde. Produzir' hidden\nTXOBSUSRSP text400 hidden\n"
-        "IDTIPSCBOSP text1 'Proporção' hidden\nQTSESBYPRSP number 'Qtde. Stand-by' hidden\n"
-        "QTSESOLICSP number 'Solicitada' hidden\nQTSERFATSP number 'Qtde.a Faturar' hidden\n"
-        "QTCORTSERVSP number 'Cortesia' hidden\nQTSERVFIXSP number 'Qtde.Fixa' hidden\n"
-        "VRLOADSESP number 'Loading' hidden\nNRPROPAXSP number 'Proporção Fixa' hidden\n"
-        "DTHRCANCSESP datetime hidden\nCDCLASSE text4 hidden\nQTTOTPAXAT number hidden\n"
-        "QTPAXSBY number hidden\nVRPESOSESP number hidden\nCDAGRDECO text4 hidden\n"
-        "CDAGRDEDE text4 hidden\nVRPRUDOLSESP number 'Preço Unit.(Dólar)' hidden\n"
-        "VRPRURESESP number 'Preço Unit.' hidden\nNRDELIVERY number hidden\n"
-        "IDSEREXTSP text1 hidden\nIDSTKDTSP text1 hidden\nQTSESBYUTSP number hidden\n"
-        "DTHRFEPRODSP datetime hidden\nDTHRINCSESP datetime hidden\nNRLANCTONF text10 hidden\n"
-        "CDFILIAL text4 hidden\nCDUSRRESPSP text12 hidden\nQTANTAPRODSP number hidden\n"
-        "SERVICO text67 'Serviço'\nVRPRUSBYSP number 'Preço Sby.' hidden\n"
-        "IDTPPRECO text1 hidden\nIDSERVESP text1 hidden\nQTREALPROD number hidden\n"
-        "IDTIPMANUALSP text1 hidden\nIDTPMANUTSP text2 hidden\nQTTOTPAX_STBY number hidden\n"
-        "CDCICLO text4 hidden\nNMPAXESPSP text40 hidden\n");
+    EXPECT_EQ(Look(*Frm().cdsServPlano),
+              "IDSITSERSP 'Sit.' hidden\nCDSERVICO 'Código' hidden\nCDARVSERV 'Código'\n"
+              "NRITEMPLANSP 'Seq.' hidden\nDSSERVICO 'Descrição'\nSGUNIDADE 'Unid.'\n"
+              "SGCLASSE 'Classe'\nIDCICLO 'Ciclo'\nQTATUAPRODSP 'Qtde. Produzir' hidden\n"
+              "IDTIPSCBOSP 'Proporção' hidden\nQTSESBYPRSP 'Qtde. Stand-by' hidden\n"
+              "QTSESOLICSP 'Solicitada' hidden\nQTSERFATSP 'Qtde.a Faturar' hidden\n"
+              "QTCORTSERVSP 'Cortesia' hidden\nQTSERVFIXSP 'Qtde.Fixa' hidden\n"
+              "VRLOADSESP 'Loading' hidden\nNRPROPAXSP 'Proporção Fixa' hidden\n"
+              "VRPRUDOLSESP 'Preço Unit.(Dólar)' hidden\nVRPRURESESP 'Preço Unit.' hidden\n"
+              "SERVICO 'Serviço'\nVRPRUSBYSP 'Preço Sby.' hidden\n");
 
     // Formats as the grid shows (and edits) a row.
     EnterKey("1", "G3", "1234");

@@ -1,0 +1,19 @@
+#pragma once
+// The SELECTs of the plan reads, each with the packet its columns fill in order, for checking
+// them against the schema. The reads that filter further append to these texts.
+#include <string>
+#include <vector>
+
+#include "contract/packets.h"
+
+namespace appserver {
+
+struct PlanReadSelect {
+    const char* name; // the read, for messages
+    const contract::Packet* packet;
+    const std::string* sql;
+};
+
+std::vector<PlanReadSelect> PlanReadSelects();
+
+} // namespace appserver
