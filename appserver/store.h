@@ -13,6 +13,8 @@
 #include "platform/data/data_packet.h"
 #include "platform/data/exceptions.h"
 #include "platform/data/variant.h"
+#include "platform/sql/dialect.h"
+#include "platform/sql/sql_error.h"
 
 namespace soci {
 class session;
@@ -31,20 +33,8 @@ public:
                              const std::vector<FieldDef>& fields) = 0;
 };
 
-struct Dialect {
-    std::string_view name; // "sqlite" or "postgresql"
-    // Opening a transaction for a call that only reads, and for one that writes. SQLite takes
-    // its write lock up front so that two writers never deadlock upgrading a read lock.
-    std::string_view beginRead;
-    std::string_view beginWrite;
-    // Run on every new connection (SQLite: WAL, foreign keys, busy wait).
-    std::vector<std::string_view> connectionSetup;
-    // Native set-up of a new connection (SQLite registers NVL as a user function); may be null.
-    void (*nativeSetup)(soci::session&);
-    // Statements after the tables (PostgreSQL creates the NVL functions).
-    std::vector<std::string_view> schemaExtras;
-    // Counts the tables named :name (upper case) in the current database.
-    std::string_view tableExists;
+// The SQL layer's dialect (platform/sql/dialect.h) and the server's read path for it.
+struct Dialect : atesql::SqlDialect {
     // The read path of a new connection: SOCI statements, or the backend's own C API.
     std::unique_ptr<RowReader> (*makeReader)(Connection&);
 };
@@ -56,13 +46,14 @@ std::unique_ptr<RowReader> MakeSqliteReader(Connection& connection);
 const Dialect& SqliteDialect();
 const Dialect& PostgresDialect();
 
-// A database location: "sqlite:PATH", "postgresql://..." or "postgresql:<libpq key=value>".
+// A database location: "sqlite:PATH", "postgresql://..." or "postgresql:<libpq key=value>"
+// (atesql::ParseLocation).
 struct DbTarget {
     const Dialect* dialect = nullptr;
     std::string connect; // what the SOCI backend gets
     std::string display; // for messages and logs, without any password
 };
-DbTarget ParseDb(const std::string& db); // raises Exception for an unknown form
+DbTarget ParseDb(const std::string& db); // raises EStoreError for an unknown form
 
 // One connection, set up for its dialect. Raises Exception naming the database on failure.
 std::unique_ptr<soci::session> OpenSession(const DbTarget& target);
@@ -163,16 +154,14 @@ private:
     bool rollbackFailed_ = false;
 };
 
-// SQL with parameters bound in order of appearance; a placeholder never repeats.
-// Text, integer, double and date-time variants bind as such; null binds NULL; booleans bind
-// as 1/0. Arrays and packets are refused.
+// SQL with parameters bound in order of appearance (a placeholder never repeats), as
+// atesql::SqlBindings binds them.
 void Exec(soci::session& session, std::string_view sql, const std::vector<Variant>& params);
 long long ExecCount(soci::session& session, std::string_view sql,
                     const std::vector<Variant>& params); // rows affected
 
 // Runs a SELECT whose columns are, in order, the fields given, and reads each column as its
-// field's kind (numbers stored as text by SQLite expressions are parsed; texts over their size
-// raise). The packet carries the fields as given.
+// field's kind (atesql::ReadAs). The packet carries the fields as given.
 DataPacket QueryPacket(soci::session& session, std::string_view sql,
                        const std::vector<Variant>& params, std::vector<FieldDef> fields);
 
@@ -180,9 +169,8 @@ DataPacket QueryPacket(soci::session& session, std::string_view sql,
 Variant QueryValue(soci::session& session, std::string_view sql, const std::vector<Variant>& params,
                    FieldKind kind);
 
-// A failure of the store (connection, constraint, SQL) with the database's own message.
-class EStoreError : public Exception {
-    using Exception::Exception;
-};
+// A failure of the store (connection, constraint, SQL, a value read) with the database's own
+// message: the SQL layer's error.
+using EStoreError = atesql::ESqlError;
 
 } // namespace appserver

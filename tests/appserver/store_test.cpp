@@ -1,4 +1,6 @@
-// The store on every backend: the transaction guard, NVL, date-times, bound parameters.
+// The store on every backend: the transaction guard, the screen's NVL query, date-times, bound
+// parameters. NVL itself, locations, binding and column reading are the SQL layer's
+// (tests/sql).
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
@@ -69,22 +71,8 @@ TEST_P(StoreTest, AWriteThatFailsMidwayLeavesNothingWritten) {
     tx.Commit();
 }
 
-TEST_P(StoreTest, NvlTakesTheSecondValueForNullAndEmptyText) {
-    struct Case {
-        Variant first;
-        const char* expected;
-    };
-    const Case cases[] = {{Variant(), "x"}, {"", "x"}, {"y", "y"}, {" ", " "}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.first.DebugString());
-        EXPECT_EQ(QueryValue(*session_, "SELECT NVL(:a, 'x')", {c.first}, FieldKind::Text),
-                  Variant(c.expected));
-    }
-    EXPECT_EQ(QueryValue(*session_, "SELECT NVL(CAST(NULL AS DOUBLE PRECISION), 2.5)", {},
-                         FieldKind::Number),
-              Variant(2.5));
-
-    // The branch query of the screen, in its Oracle text.
+// The branch query of the screen, in its Oracle text, on the schema the store creates.
+TEST_P(StoreTest, BranchQueryListsEveryBranchForAnEmptyParameter) {
     AddBranch("0002");
     AddBranch("0001");
     const char* branches = "SELECT CDFILIAL,NMFILIAL FROM FILIAL WHERE CDFILIAL = "
@@ -140,20 +128,6 @@ TEST_P(StoreTest, CreatingTheSchemaAgainChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::ValuesIn(Backends()), BackendName);
-
-TEST(StoreLocation, UnknownFormsAreRefusedAndPasswordsHidden) {
-    EXPECT_THROW(appserver::ParseDb("mysql://x"), Exception);
-    EXPECT_THROW(appserver::ParseDb("sqlite:"), Exception);
-    auto pg = appserver::ParseDb("postgresql://ate:segredo@127.0.0.1:5432/ate");
-    EXPECT_EQ(pg.display, "postgresql://ate:***@127.0.0.1:5432/ate");
-    EXPECT_EQ(pg.dialect, &appserver::PostgresDialect());
-    try {
-        appserver::ParseDb("oracle://ate:segredo@host/x");
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()).find("segredo"), std::string::npos) << e.what();
-    }
-}
 
 } // namespace
 } // namespace testing_appserver

@@ -311,18 +311,21 @@ TEST_P(QueryTest, DatabaseErrorsRaiseNamingTheQuery) {
 INSTANTIATE_TEST_SUITE_P(Backends, QueryTest, ::testing::ValuesIn(Backends()),
                          [](const auto& info) { return info.param.name; });
 
+// The forms of a location are the SQL layer's (tests/sql); here what the host makes of them:
+// a read-only connection that never creates a file, and messages without the password.
 TEST(QueryDatabase, LocationsThatCannotBeOpened) {
+    const std::string missing = (std::filesystem::temp_directory_path() /
+                                 ("ate_query_missing_" + std::to_string(::getpid()) + ".db"))
+                                    .string();
     struct Case {
-        const char* location;
-        const char* expected;
+        std::string location;
+        std::string expected;
     } cases[] = {
-        {"sqlite:/nonexistent/folder/suite.db",
-         "Cannot open the suite database sqlite:/nonexistent/folder/suite.db"},
-        {"sqlite:", "no file named"},
-        {"sqlite:/tmp/a\"b.db", "may not contain a double quote"},
-        {"mysql://host/db", "must start with sqlite: or postgresql://"},
+        {"sqlite:" + missing, "Cannot open the database sqlite:" + missing},
+        {"sqlite:", "names no file"},
+        {"mysql://host/db", "Unknown database"},
         {"postgresql://ana:s3cr3t@127.0.0.1:1/ate",
-         "Cannot open the suite database postgresql://ana@127.0.0.1:1/ate"},
+         "Cannot open the database postgresql://ana:***@127.0.0.1:1/ate"},
     };
     for (const Case& c : cases) {
         try {
@@ -334,6 +337,7 @@ TEST(QueryDatabase, LocationsThatCannotBeOpened) {
             EXPECT_EQ(message.find("s3cr3t"), std::string::npos) << message;
         }
     }
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // Without a connection of its own the query uses the host's: the location the host set, else

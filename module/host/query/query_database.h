@@ -1,9 +1,10 @@
 #pragma once
 // The suite database as the screen's queries see it: one read-only connection (SOCI) to a
-// SQLite file or a PostgreSQL server, named like the application server's --db option:
-//   sqlite:PATH | postgresql://[user@]host[:port]/dbname[?...]
+// SQLite file or a PostgreSQL server, named like the application server's --db option
+// (atesql::ParseLocation: sqlite:PATH, postgresql://..., postgresql:<key=value settings>).
 // A SQLite file is opened read-only (never created); a PostgreSQL session runs every statement
-// in a read-only transaction. Both provide NVL(a, b).
+// in a read-only transaction. Both provide NVL(a, b) as the SQL layer defines it (an empty
+// text or null takes the second value), and read columns as it reads them (atesql::ReadAs).
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,7 +17,8 @@ enum class TDatabaseBackend { SQLite, PostgreSQL };
 
 class TQueryDatabase {
 public:
-    // Connects at once; raises EDatabaseError naming the location when it cannot.
+    // Connects at once; raises EDatabaseError naming the location (without any password) when
+    // it cannot.
     explicit TQueryDatabase(const std::string& location);
     ~TQueryDatabase();
     TQueryDatabase(const TQueryDatabase&) = delete;
@@ -30,8 +32,9 @@ public:
     // Null and empty texts are bound as SQL NULL (an empty text is null in the suite's dialect).
     // With `fields` empty the packet takes the result's columns (names upper-case, kinds from
     // the database); otherwise it has exactly those fields, each filled from the column of the
-    // same name (case-insensitive) and converted to the field's kind. A field without a column,
-    // a value that does not convert or any database error raises EDatabaseError.
+    // same name (case-insensitive) and read as the field's kind (atesql::ReadAs). A field
+    // without a column, a value that does not convert or any database error raises
+    // EDatabaseError.
     DataPacket Run(const TPreparedSql& sql, const std::vector<Variant>& values,
                    const std::vector<FieldDef>& fields);
 
