@@ -75,7 +75,8 @@ MigrationResult MigrateSchema(soci::session& session, const Dialect& dialect,
     // Two servers starting at once on PostgreSQL: the second waits and then finds the work
     // done (SQLite's write transaction already excludes the other).
     if (dialect.name == "postgresql")
-        QueryValue(session, "SELECT pg_advisory_xact_lock(4711500)", {}, FieldKind::Integer);
+        QueryValue(session, "SELECT COUNT(*) FROM (SELECT pg_advisory_xact_lock(4711500)) AS l", {},
+                   FieldKind::Integer);
     MigrationResult result;
     result.from = SchemaVersion(session, dialect);
     if (result.from > latest) {

@@ -79,8 +79,9 @@ using Later = std::function<void(HttpAnswer)>;
 // Routes one request to the service; the answer is always JSON.
 class Router {
 public:
-    Router(Service& service, WritePool& writes)
-        : service_(service), writes_(writes), rpcPath_(Lower(std::string("/rpc/") + ObjectName)) {}
+    Router(Service& service, WritePool& writes, spdlog::logger& log)
+        : service_(service), writes_(writes), log_(log),
+          rpcPath_(Lower(std::string("/rpc/") + ObjectName)) {}
 
     // The answer, or none when it will come through `later` (a write).
     std::optional<HttpAnswer> Route(const http::request<http::string_body>& req,
@@ -112,6 +113,8 @@ public:
             if (!call.method->writes)
                 return service_.Run(call, db, buffer);
             // The answer comes through `later`, from a write thread.
+            log_.debug("rpc {} op={} handed to the write threads", call.method->name,
+                       call.session.operatorCode);
             asio::post(writes_.ioc,
                        [this, call = std::move(call), later = std::move(later)]() mutable {
                            std::string body;
@@ -134,6 +137,7 @@ public:
 private:
     Service& service_;
     WritePool& writes_;
+    spdlog::logger& log_;
     std::string rpcPath_;
 };
 
@@ -405,7 +409,7 @@ void AppServer::Start() {
                                           StoredAnswers(s.options.storedAnswerHours / 24.0));
     for (int i = 0; i < threads; ++i)
         s.workers.push_back(std::make_unique<Worker>(*s.store));
-    s.router = std::make_unique<Router>(*s.service, *s.writes);
+    s.router = std::make_unique<Router>(*s.service, *s.writes, *s.log);
 
     auto [host, port] = SplitListen(s.options.listen);
     beast::error_code ec;
