@@ -3,6 +3,8 @@
 // that wait for the database's write lock without holding up the reads of their thread.
 #include <gtest/gtest.h>
 #include <soci/soci.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <future>
@@ -102,19 +104,44 @@ std::string Body(const std::string& id, const std::string& op, const DataPacket&
 
 const std::string rpcPath = "/rpc/Ate01500.rdmAlteraPlanoVoo";
 
+// The server's log lines, read by the test while the server writes them.
+class LockedSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    bool Contains(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        return lines_.find(text) != std::string::npos;
+    }
+    std::string Text() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        lines_.append(msg.payload.data(), msg.payload.size()).push_back('\n');
+    }
+    void flush_() override {}
+
+private:
+    std::string lines_;
+};
+
 class WriteCallsTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
         if (IsSkipped())
             return;
-        log_.logger->set_level(spdlog::level::debug);
+        sink_ = std::make_shared<LockedSink>();
+        logger_ = std::make_shared<spdlog::logger>("writes", sink_);
+        logger_->set_level(spdlog::level::debug);
         Start(1);
     }
     void Start(int threads) {
         appserver::ServerOptions options;
         options.threads = threads;
         options.registry = RegistryWithTestWrite();
+        options.logger = logger_;
         StartServer(options);
         LogIn();
     }
@@ -137,12 +164,14 @@ protected:
     // Waits (bounded) until the log holds the text; whether it came.
     bool Logged(const std::string& text) {
         for (int i = 0; i < 1000; ++i) {
-            if (log_.Text().find(text) != std::string::npos)
+            if (sink_->Contains(text))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
+    std::shared_ptr<LockedSink> sink_;
+    std::shared_ptr<spdlog::logger> logger_;
     std::string ana_;
 };
 
@@ -186,7 +215,7 @@ TEST_P(WriteCallsTest, AWriteWhoseAnswerWasLostIsAnsweredAgainWithoutRunningTwic
         asio::write(socket, asio::buffer(request));
         socket.close();
     }
-    ASSERT_TRUE(Logged("ms rows=")) << log_.Text();
+    ASSERT_TRUE(Logged("ms rows=")) << sink_->Text();
     ASSERT_EQ(Services(), 4);
 
     // Sent again with its id: the first run's answer, and the service inserted once.
@@ -194,7 +223,7 @@ TEST_P(WriteCallsTest, AWriteWhoseAnswerWasLostIsAnsweredAgainWithoutRunningTwic
     ASSERT_TRUE(resent.ok) << resent.error;
     EXPECT_EQ(resent.result, Variant(4));
     EXPECT_EQ(resent.refs.size(), 7u);
-    EXPECT_NE(log_.Text().find("answered again (request id perdida-1)"), std::string::npos);
+    EXPECT_TRUE(sink_->Contains("answered again (request id perdida-1)")) << sink_->Text();
     EXPECT_EQ(Services(), 4);
     // Run again, the same insert is refused: the answer above did not come from a second run.
     RpcAnswer rerun = Write(ana_, Body("perdida-2", "ANA", InsertItem4()));
