@@ -92,7 +92,8 @@ MethodRegistry BuildRegistry() {
     return registry;
 }
 
-std::string CheckArgs(const MethodDef& method, const std::vector<Variant>& args) {
+std::string CheckArgs(const MethodDef& method, const std::vector<Variant>& args,
+                      const std::string& sessionOperator) {
     if (args.size() != method.args.size()) {
         return method.name + " takes " + std::to_string(method.args.size()) + " argument(s), not " +
                std::to_string(args.size()) + ".";
@@ -103,6 +104,16 @@ std::string CheckArgs(const MethodDef& method, const std::vector<Variant>& args)
             return method.name + ": argument " + std::to_string(i + 1) + " (" + arg.name +
                    ") must be " + ArgKindName(arg.kind) + ", not " + VarTypeName(args[i].Type()) +
                    ".";
+        }
+        if (arg.operatorCode) {
+            std::string given = args[i].IsNull() ? std::string() : args[i].AsString();
+            while (!given.empty() && given.back() == ' ')
+                given.pop_back();
+            if (given != sessionOperator) {
+                return method.name + ": o operador informado (" + arg.name + " = \"" + given +
+                       "\") não é o operador da sessão (" + sessionOperator +
+                       "); nada foi gravado.";
+            }
         }
     }
     return {};

@@ -53,7 +53,9 @@ using MethodFn = Variant (*)(CallContext&);
 struct MethodDef {
     std::string name;
     std::vector<ArgSpec> args;
-    bool writes = false; // writes take the store's write lock up front
+    // Writes take the store's write lock up front, run on the server's write threads (so that a
+    // wait for the lock holds up no read) and need a request id (stored_answers.h).
+    bool writes = false;
     MethodFn fn = nullptr;
 };
 
@@ -71,8 +73,10 @@ private:
 MethodRegistry BuildRegistry();
 void RegisterPlanReads(MethodRegistry& registry);
 
-// "" when the arguments fit the method, else a message naming the argument at fault.
-std::string CheckArgs(const MethodDef& method, const std::vector<Variant>& args);
+// "" when the arguments fit the method, else a message naming the argument at fault: a wrong
+// count or kind, or an operator argument that is not the session's operator `sessionOperator`.
+std::string CheckArgs(const MethodDef& method, const std::vector<Variant>& args,
+                      const std::string& sessionOperator);
 
 // Rows a result carries, for the log: a packet's rows, summed over an array of packets.
 std::size_t ResultRows(const Variant& result);

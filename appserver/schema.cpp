@@ -2,13 +2,14 @@
 // TIMESTAMP mean the same to both (SQLite keeps a timestamp as "YYYY-MM-DD HH:MM:SS" text).
 // The tables the screen's own queries name keep the suite's names; the plan tables are ours,
 // with the screen's field names as columns. Every plan write records the operator (CDUSRRESP..)
-// and the time (DTHRALT..) of the change.
+// and the time (DTHRALT..) of the change. This is schema version 1; what came later is in
+// migrations.cpp.
 #include "appserver/schema.h"
 
 #include <soci/soci.h>
 
+#include "appserver/migrations.h"
 #include "appserver/store.h"
-#include "platform/data/clock.h"
 
 namespace appserver {
 
@@ -429,19 +430,15 @@ const char* const indexes[] = {
 
 } // namespace
 
-void CreateSchema(soci::session& session, const Dialect& dialect) {
-    Transaction tx(session, dialect, Transaction::Kind::Write);
+void CreateBaseSchema(soci::session& session) {
     for (const char* sql : tables)
         Exec(session, sql, {});
     for (const char* sql : indexes)
         Exec(session, sql, {});
-    for (auto sql : dialect.schemaExtras)
-        Exec(session, sql, {});
-    Exec(session,
-         "INSERT INTO SCHEMAVERSAO (NRVERSAO, DTHRINC) VALUES (1, :d) "
-         "ON CONFLICT (NRVERSAO) DO NOTHING",
-         {Variant::FromDateTime(Now())});
-    tx.Commit();
+}
+
+void CreateSchema(soci::session& session, const Dialect& dialect) {
+    MigrateSchema(session, dialect);
 }
 
 bool HasSchema(soci::session& session, const Dialect& dialect) {

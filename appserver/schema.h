@@ -8,8 +8,11 @@ namespace appserver {
 
 struct Dialect;
 
-// Creates whatever is missing, in one transaction; running it again changes nothing.
+// Creates whatever is missing and brings an older schema to the current version, in one
+// transaction (MigrateSchema); running it again changes nothing.
 void CreateSchema(soci::session& session, const Dialect& dialect);
+// The tables and indexes of schema version 1, inside the caller's transaction.
+void CreateBaseSchema(soci::session& session);
 bool HasSchema(soci::session& session, const Dialect& dialect);
 
 } // namespace appserver

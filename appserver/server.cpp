@@ -1,18 +1,21 @@
 // HTTP/1.1 on Boost.Beast: one io_context per worker thread, each run by that thread alone;
 // the acceptor hands each new connection to the next worker in turn, and the connection stays
 // on that worker's thread for its whole life. The thread holds one store connection for as
-// long as it runs, so a call neither waits for a lease nor moves between cores: spreading one
+// long as it runs, so a read neither waits for a lease nor moves between cores: spreading one
 // connection's calls over a shared pool cost 0.6-0.9 ms a call in cold caches
-// (bench/README.md). The price is that a slow call (a writer waiting for SQLite's lock)
-// delays the other connections of its thread; connections are spread evenly, so that is a
-// few, never all. Keep-alive with no cap on the requests of a connection, TCP_NODELAY on every
-// socket (small answers must not wait for Nagle), and a listen backlog large enough for a
+// (bench/README.md). Writes run elsewhere: a write call, once read and checked, goes to a
+// small pool of write threads with store connections of their own, and its answer comes back
+// to the connection's thread to be sent. A write waiting for the database's write lock (another
+// writer's transaction, or another instance's) thus holds up other writes only, never the reads
+// of the worker it came from. Keep-alive with no cap on the requests of a connection, TCP_NODELAY
+// on every socket (small answers must not wait for Nagle), and a listen backlog large enough for a
 // burst of clients.
 #include "appserver/server.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <soci/soci.h>
@@ -24,8 +27,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
+#include <variant>
 
 #include "appserver/methods.h"
 #include "appserver/schema.h"
@@ -55,21 +60,40 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
+// The write threads: one io_context they all run, and their own store connections (one each,
+// leased per call).
+struct WritePool {
+    WritePool(const std::string& db, int threads)
+        : ioc(threads), work(asio::make_work_guard(ioc)),
+          store(std::make_unique<Store>(db, static_cast<std::size_t>(threads))), size(threads) {}
+    asio::io_context ioc;
+    asio::executor_work_guard<asio::io_context::executor_type> work;
+    std::unique_ptr<Store> store;
+    int size;
+    std::vector<std::thread> threads;
+};
+
+// Where an answer that is not ready at once goes: it is called (on any thread) with the answer.
+using Later = std::function<void(HttpAnswer)>;
+
 // Routes one request to the service; the answer is always JSON.
 class Router {
 public:
-    Router(Service& service)
-        : service_(service), rpcPath_(Lower(std::string("/rpc/") + ObjectName)) {}
+    Router(Service& service, WritePool& writes, spdlog::logger& log)
+        : service_(service), writes_(writes), log_(log),
+          rpcPath_(Lower(std::string("/rpc/") + ObjectName)) {}
 
-    HttpAnswer Route(const http::request<http::string_body>& req, simdjson::dom::parser& parser,
-                     Store::Lease& db, std::string& buffer) {
+    // The answer, or none when it will come through `later` (a write).
+    std::optional<HttpAnswer> Route(const http::request<http::string_body>& req,
+                                    simdjson::dom::parser& parser, Store::Lease& db,
+                                    std::string& buffer, Later later) {
         std::string_view target(req.target().data(), req.target().size());
         target = target.substr(0, target.find('?'));
         if (target == "/health") {
             if (req.method() != http::verb::get && req.method() != http::verb::head) {
                 return Service::Error(405, "Use GET /health.");
             }
-            return {200, R"({"status":"ok"})", {}};
+            return HttpAnswer{200, R"({"status":"ok"})", {}};
         }
         if (target == "/session") {
             if (req.method() != http::verb::post)
@@ -81,8 +105,27 @@ public:
                 return Service::Error(405, std::string("Use POST /rpc/") + ObjectName + ".");
             }
             auto auth = req[http::field::authorization];
-            return service_.Call(std::string_view(auth.data(), auth.size()), req.body(), parser, db,
-                                 buffer);
+            auto prepared =
+                service_.Prepare(std::string_view(auth.data(), auth.size()), req.body(), parser);
+            if (auto* refused = std::get_if<HttpAnswer>(&prepared))
+                return std::move(*refused);
+            PreparedCall& call = std::get<PreparedCall>(prepared);
+            if (!call.method->writes)
+                return service_.Run(call, db, buffer);
+            // The answer comes through `later`, from a write thread.
+            log_.debug("rpc {} op={} handed to the write threads", call.method->name,
+                       call.session.operatorCode);
+            asio::post(writes_.ioc,
+                       [this, call = std::move(call), later = std::move(later)]() mutable {
+                           std::string body;
+                           HttpAnswer answer;
+                           {
+                               Store::Lease lease = writes_.store->Acquire();
+                               answer = service_.Run(call, lease, body);
+                           }
+                           later(std::move(answer));
+                       });
+            return std::nullopt;
         }
         if (target.rfind("/rpc/", 0) == 0) {
             return Service::Error(404, "Unknown object " + std::string(target.substr(5)) +
@@ -93,6 +136,8 @@ public:
 
 private:
     Service& service_;
+    WritePool& writes_;
+    spdlog::logger& log_;
     std::string rpcPath_;
 };
 
@@ -163,8 +208,19 @@ private:
                           11);
         }
         auto& req = parser_->get();
-        HttpAnswer answer = router_.Route(req, json_, db_, spare_);
-        Answer(std::move(answer), req.keep_alive(), req.version());
+        const bool keepAlive = req.keep_alive();
+        const unsigned version = req.version();
+        // A write answers later, from a write thread: its answer is sent from this connection's
+        // own thread, and the connection reads nothing more until then.
+        Later later = [self = shared_from_this(), keepAlive, version](HttpAnswer answer) mutable {
+            auto executor = self->stream_.get_executor();
+            asio::post(executor, [self = std::move(self), answer = std::move(answer), keepAlive,
+                                  version]() mutable {
+                self->Answer(std::move(answer), keepAlive, version);
+            });
+        };
+        if (auto answer = router_.Route(req, json_, db_, spare_, std::move(later)))
+            Answer(std::move(*answer), keepAlive, version);
     }
 
     void Answer(HttpAnswer answer, bool keepAlive, unsigned version) {
@@ -296,8 +352,9 @@ struct AppServer::Impl {
     ServerOptions options;
     std::shared_ptr<spdlog::logger> log;
     SessionTable sessions;
-    MethodRegistry registry;
+    std::shared_ptr<const MethodRegistry> registry;
     std::unique_ptr<Store> store;
+    std::unique_ptr<WritePool> writes; // reset before the workers: its calls hold connections
     std::unique_ptr<Service> service;
     std::unique_ptr<Router> router;
     std::vector<std::unique_ptr<Worker>> workers; // after the store: they give it back first
@@ -342,11 +399,17 @@ void AppServer::Start() {
         }
     }
     s.store = std::make_unique<Store>(s.options.db, static_cast<std::size_t>(threads));
-    s.registry = BuildRegistry();
-    s.service = std::make_unique<Service>(s.registry, s.sessions, *s.log);
+    const int writeThreads = s.options.writeThreads > 0
+                                 ? s.options.writeThreads
+                                 : (s.store->dialect().name == "sqlite" ? 1 : 2);
+    s.writes = std::make_unique<WritePool>(s.options.db, writeThreads);
+    s.registry = s.options.registry ? s.options.registry
+                                    : std::make_shared<const MethodRegistry>(BuildRegistry());
+    s.service = std::make_unique<Service>(*s.registry, s.sessions, *s.log,
+                                          StoredAnswers(s.options.storedAnswerHours / 24.0));
     for (int i = 0; i < threads; ++i)
         s.workers.push_back(std::make_unique<Worker>(*s.store));
-    s.router = std::make_unique<Router>(*s.service);
+    s.router = std::make_unique<Router>(*s.service, *s.writes, *s.log);
 
     auto [host, port] = SplitListen(s.options.listen);
     beast::error_code ec;
@@ -367,6 +430,7 @@ void AppServer::Start() {
     if (ec) {
         s.acceptor.reset();
         s.workers.clear();
+        s.writes.reset();
         throw Exception("Cannot listen on " + s.options.listen + ": " + ec.message() + ".");
     }
     s.host = s.acceptor->local_endpoint().address().to_string();
@@ -375,8 +439,10 @@ void AppServer::Start() {
     s.started = true;
     for (auto& w : s.workers)
         w->thread = std::thread([&ioc = w->ioc] { ioc.run(); });
-    s.log->info("listening on {}:{} ({} threads), database {}", s.host, s.port, threads,
-                s.store->target().display);
+    for (int i = 0; i < s.writes->size; ++i)
+        s.writes->threads.emplace_back([&ioc = s.writes->ioc] { ioc.run(); });
+    s.log->info("listening on {}:{} ({} threads, {} for writes), database {}", s.host, s.port,
+                threads, writeThreads, s.store->target().display);
 }
 
 void AppServer::Stop() {
@@ -386,11 +452,16 @@ void AppServer::Stop() {
     s.stopped = true;
     for (auto& w : s.workers)
         w->ioc.stop();
+    s.writes->ioc.stop();
     for (auto& w : s.workers)
         w->thread.join();
-    // The acceptor, then the io_contexts: that closes the open connections (their handlers
-    // die with their io_context) and gives the store connections back.
+    for (auto& t : s.writes->threads)
+        t.join();
+    // The acceptor, the write pool (the calls it still holds hold their connections), then the
+    // workers' io_contexts: that closes the open connections (their handlers die with their
+    // io_context) and gives the store connections back.
     s.acceptor.reset();
+    s.writes.reset();
     s.workers.clear();
     s.log->info("stopped");
 }

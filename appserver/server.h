@@ -24,6 +24,8 @@ class logger;
 
 namespace appserver {
 
+class MethodRegistry;
+
 // The object the server publishes; the only path under /rpc/.
 inline constexpr const char* ObjectName = "Ate01500.rdmAlteraPlanoVoo";
 
@@ -35,6 +37,13 @@ struct ServerOptions {
     bool demo = false;                  // load the demo data when the database has no branch yet
     std::string demoPassword;           // password of the demo operators; required with demo
     int threads = 0;                    // worker threads (and store connections); 0 = one per core
+    // Threads (and store connections of their own) that run the write calls, so that a write
+    // waiting for the database's write lock holds up no read. 0: one on SQLite (it writes one
+    // transaction at a time anyway), two on PostgreSQL.
+    int writeThreads = 0;
+    double storedAnswerHours = 24; // how long the answer of a write is kept for a repeated call
+    // The methods served; null: every group built (BuildRegistry). Tests add their own.
+    std::shared_ptr<const MethodRegistry> registry;
     std::size_t bodyLimit = 16 * 1024 * 1024; // larger request bodies get 413
     double sessionIdleMinutes = 8 * 60;       // a token unused this long (platform clock) expires
     std::shared_ptr<spdlog::logger> logger;   // one line per call; null = stderr at "info"

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <optional>
 
 #include "appserver/server.h"
 #include "platform/data/clock.h"
@@ -138,7 +139,17 @@ HttpAnswer Service::Login(std::string_view body, Store::Lease& lease) {
 
 HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
                          simdjson::dom::parser& parser, Store::Lease& lease, std::string& buffer) {
-    auto start = std::chrono::steady_clock::now();
+    auto prepared = Prepare(authorization, body, parser);
+    if (auto* refused = std::get_if<HttpAnswer>(&prepared))
+        return std::move(*refused);
+    return Run(std::get<PreparedCall>(prepared), lease, buffer);
+}
+
+std::variant<HttpAnswer, PreparedCall> Service::Prepare(std::string_view authorization,
+                                                        std::string_view body,
+                                                        simdjson::dom::parser& parser) {
+    PreparedCall call;
+    call.start = std::chrono::steady_clock::now();
     std::string_view token = BearerToken(authorization);
     auto session = sessions_.Touch(token, Now());
     if (!session) {
@@ -147,9 +158,10 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
                                           "entre no sistema."
                                         : noSession);
     }
-    const std::string& who = session->operatorCode;
+    call.session = std::move(*session);
+    const std::string& who = call.session.operatorCode;
 
-    // Envelope: {"method": text, "params": [variant...]}.
+    // Envelope: {"method": text, "params": [variant...], "id": text}; the id is optional.
     simdjson::dom::element root;
     if (auto error = parser.parse(body.data(), body.size()).get(root)) {
         log_.info("rpc op={} refused (400): malformed JSON", who);
@@ -162,31 +174,74 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
         log_.info("rpc op={} refused (400): wrong shape", who);
         return Error(400, "The request must be {\"method\": text, \"params\": [values]}.");
     }
-    const MethodDef* method = registry_.Find(methodName);
-    if (!method) {
+    simdjson::dom::element id;
+    if (!root["id"].get(id)) {
+        std::string_view text;
+        std::string why =
+            id.get(text) ? std::string("The request id must be a text.") : CheckRequestId(text);
+        if (!why.empty()) {
+            log_.info("rpc op={} refused (400): {}", who, why);
+            return Error(400, why);
+        }
+        call.requestId = std::string(text);
+    }
+    call.method = registry_.Find(methodName);
+    if (!call.method) {
         log_.info("rpc {} op={} refused (404): unknown method", methodName, who);
         return Error(404, "Unknown method " + std::string(methodName) + " of " + ObjectName + ".");
     }
-    std::vector<Variant> args;
-    try {
-        args.reserve(params.size());
-        for (simdjson::dom::element param : params)
-            args.push_back(VariantFromJson(param));
-    } catch (const EPacketError& e) {
-        log_.info("rpc {} op={} refused (400): {}", method->name, who, e.what());
-        return Error(400, method->name + ": " + e.what());
+    const MethodDef& method = *call.method;
+    if (method.writes && call.requestId.empty()) {
+        log_.info("rpc {} op={} refused (400): no request id", method.name, who);
+        return Error(400, method.name + " writes: the request needs an \"id\" (the request id, "
+                                        "the same when the call is sent again).");
     }
-    if (std::string why = CheckArgs(*method, args); !why.empty()) {
-        log_.info("rpc {} op={} refused (400): {}", method->name, who, why);
+    try {
+        call.args.reserve(params.size());
+        for (simdjson::dom::element param : params)
+            call.args.push_back(VariantFromJson(param));
+    } catch (const EPacketError& e) {
+        log_.info("rpc {} op={} refused (400): {}", method.name, who, e.what());
+        return Error(400, method.name + ": " + e.what());
+    }
+    if (std::string why = CheckArgs(method, call.args, who); !why.empty()) {
+        log_.info("rpc {} op={} refused (400): {}", method.name, who, why);
         return Error(400, why);
     }
+    return call;
+}
 
+HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& buffer) {
+    const MethodDef& method = *call.method;
+    const std::string& who = call.session.operatorCode;
+    const auto start = call.start;
     try {
+        std::optional<Transaction> tx;
         try {
-            Transaction tx(*lease,
-                           method->writes ? Transaction::Kind::Write : Transaction::Kind::Read);
-            CallContext call{*lease, who, session->branch, Now(), args};
-            Variant result = method->fn(call);
+            tx.emplace(*lease, method.writes ? Transaction::Kind::Write : Transaction::Kind::Read);
+        } catch (const EStoreError&) {
+            // Not even a transaction: the connection may be broken; the next call gets a new one.
+            lease.Reopen();
+            throw;
+        }
+        try {
+            const TDateTime now = Now();
+            if (method.writes) {
+                if (auto stored = answers_.Claim(*lease, who, call.requestId, method.name, now)) {
+                    tx->Rollback();
+                    if (stored->method != method.name) {
+                        log_.info("rpc {} op={} refused (400): request id {} was {}", method.name,
+                                  who, call.requestId, stored->method);
+                        return Error(400, "The request id " + call.requestId +
+                                              " was already used for " + stored->method + ".");
+                    }
+                    log_.info("rpc {} op={} {:.2f} ms answered again (request id {})", method.name,
+                              who, MillisecondsSince(start), call.requestId);
+                    return {200, std::move(stored->body), {}};
+                }
+            }
+            CallContext context{*lease, who, call.session.branch, now, call.args};
+            Variant result = method.fn(context);
             // The answer is written before the commit: a value that cannot be sent leaves
             // nothing written either.
             buffer.clear();
@@ -196,39 +251,42 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
             WriteVariant(w, result);
             w.Key("refs");
             w.BeginArray();
-            for (const Variant& arg : args)
+            for (const Variant& arg : call.args)
                 WriteVariant(w, arg);
             w.EndArray();
             w.EndObject();
-            tx.Commit();
-            log_.info("rpc {} op={} {:.2f} ms rows={}", method->name, who, MillisecondsSince(start),
+            if (method.writes)
+                answers_.Keep(*lease, who, call.requestId, buffer);
+            tx->Commit();
+            log_.info("rpc {} op={} {:.2f} ms rows={}", method.name, who, MillisecondsSince(start),
                       ResultRows(result));
             return {200, std::move(buffer), std::move(result)};
         } catch (...) {
-            // The guard has rolled back; a connection that could not roll back is replaced.
+            // The rollback tells whether the connection still works; one that cannot roll
+            // back is replaced.
             try {
-                lease->Value("SELECT 1", {}, FieldKind::Integer);
+                tx->Rollback();
             } catch (...) {
                 lease.Reopen();
             }
             throw;
         }
     } catch (const MethodError& e) {
-        log_.info("rpc {} op={} {:.2f} ms refused: {}", method->name, who, MillisecondsSince(start),
+        log_.info("rpc {} op={} {:.2f} ms refused: {}", method.name, who, MillisecondsSince(start),
                   e.what());
         return Error(200, e.what());
     } catch (const EStoreError& e) {
         // The screen shows a text with "ORA" unchanged, as a database error; any other text
         // it would decode as a message key.
-        log_.warn("rpc {} op={} {:.2f} ms store failure: {}", method->name, who,
+        log_.warn("rpc {} op={} {:.2f} ms store failure: {}", method.name, who,
                   MillisecondsSince(start), e.what());
         return Error(200, std::string(storeFailure) + e.what());
     } catch (const Exception& e) {
-        log_.warn("rpc {} op={} {:.2f} ms failed: {}", method->name, who, MillisecondsSince(start),
+        log_.warn("rpc {} op={} {:.2f} ms failed: {}", method.name, who, MillisecondsSince(start),
                   e.what());
         return Error(200, e.what());
     } catch (const std::exception& e) {
-        log_.error("rpc {} op={} {:.2f} ms internal error: {}", method->name, who,
+        log_.error("rpc {} op={} {:.2f} ms internal error: {}", method.name, who,
                    MillisecondsSince(start), e.what());
         return Error(500, std::string("Internal error of the application server: ") + e.what());
     }

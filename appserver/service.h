@@ -1,15 +1,19 @@
 #pragma once
 // The server's answers, apart from HTTP itself: logging in and calling a method. The HTTP
 // layer (server.cpp) routes requests here and writes back the status and JSON body.
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include <simdjson.h>
 
 #include "appserver/methods.h"
 #include "appserver/sessions.h"
 #include "appserver/store.h"
+#include "appserver/stored_answers.h"
 
 namespace spdlog {
 class logger;
@@ -25,10 +29,20 @@ struct HttpAnswer {
     Variant written;
 };
 
+// A call whose session, envelope and arguments were checked, ready to run.
+struct PreparedCall {
+    const MethodDef* method = nullptr;
+    SessionInfo session;
+    std::vector<Variant> args;
+    std::string requestId; // "" when the client gave none (reads only)
+    std::chrono::steady_clock::time_point start;
+};
+
 class Service {
 public:
-    Service(const MethodRegistry& registry, SessionTable& sessions, spdlog::logger& log)
-        : registry_(registry), sessions_(sessions), log_(log) {}
+    Service(const MethodRegistry& registry, SessionTable& sessions, spdlog::logger& log,
+            StoredAnswers answers = StoredAnswers(1.0))
+        : registry_(registry), sessions_(sessions), log_(log), answers_(answers) {}
 
     // Both run on `db`, the store connection of the calling thread (held for as long as the
     // thread serves), which is reopened when a call leaves it unusable.
@@ -42,8 +56,16 @@ public:
     // written into `buffer` (cleared first), which becomes the answer's body: a connection
     // passes the memory of its previous answer, so that a large answer is neither grown again
     // nor faulted in afresh.
+    // A request id ("id" of the envelope) is needed by a write: a write whose id this operator
+    // already used is answered with the stored answer of that first run (stored_answers.h).
     HttpAnswer Call(std::string_view authorization, std::string_view body,
                     simdjson::dom::parser& parser, Store::Lease& db, std::string& buffer);
+
+    // Call in two steps, so that the server runs a write elsewhere than where it read it:
+    // the checks (an answer when they refuse), then the run.
+    std::variant<HttpAnswer, PreparedCall>
+    Prepare(std::string_view authorization, std::string_view body, simdjson::dom::parser& parser);
+    HttpAnswer Run(PreparedCall& call, Store::Lease& db, std::string& buffer);
 
     // {"error":{"message":...}} with a status.
     static HttpAnswer Error(unsigned status, std::string_view message);
@@ -54,6 +76,7 @@ private:
     const MethodRegistry& registry_;
     SessionTable& sessions_;
     spdlog::logger& log_;
+    StoredAnswers answers_;
     std::once_flag decoyOnce_;
     std::string decoyHash_; // verified against when the operator is unknown: same cost
 };

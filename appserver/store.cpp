@@ -247,8 +247,15 @@ Transaction::~Transaction() {
     try {
         Run("ROLLBACK");
     } catch (...) {
-        rollbackFailed_ = true;
+        // Nothing to do here: Rollback() is for callers that must know.
     }
+}
+
+void Transaction::Rollback() {
+    if (!open_)
+        return;
+    open_ = false;
+    Run("ROLLBACK");
 }
 
 void Transaction::Commit() {

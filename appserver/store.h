@@ -144,14 +144,15 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void Commit();
-    bool RollbackFailed() const { return rollbackFailed_; }
+    // Rolls back now; raises EStoreError when the database could not (the connection is then
+    // unusable). The destructor's rollback swallows that.
+    void Rollback();
 
 private:
     void Run(std::string_view sql);
     Connection* connection_ = nullptr;
     soci::session* session_ = nullptr;
     bool open_ = false;
-    bool rollbackFailed_ = false;
 };
 
 // SQL with parameters bound in order of appearance (a placeholder never repeats), as

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -32,6 +34,20 @@ std::string Excerpt(std::string_view text) {
         return std::string(text.substr(0, cut)) + "...";
     }
     return std::string(text);
+}
+
+// A request id: 128 random bits as 32 hex digits, new for each call (and kept when the call is
+// sent again), so that two calls never share one, whichever client or session made them.
+std::string NewRequestId() {
+    std::random_device random;
+    std::string id;
+    id.reserve(32);
+    for (int word = 0; word < 4; ++word) {
+        std::uint32_t bits = random();
+        for (int i = 0; i < 8; ++i, bits >>= 4)
+            id += "0123456789abcdef"[bits & 0xF];
+    }
+    return id;
 }
 
 bool ClosedByPeer(const beast::error_code& ec) {
@@ -266,6 +282,10 @@ Variant TNetConnection::Call(const std::string& method, const std::vector<TCallA
     for (const TCallArg& arg : args)
         WriteVariant(w, arg.Value());
     w.EndArray();
+    // Sent again unchanged when the connection breaks before the answer: a write the server
+    // already ran is then answered with its stored answer instead of running twice.
+    w.Key("id");
+    w.String(NewRequestId());
     w.EndObject();
     const Answer answer = Exchange("POST", "/rpc/" + objectName_, w.Str());
 

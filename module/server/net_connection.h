@@ -12,6 +12,8 @@
 //
 // One keep-alive HTTP/1.1 connection (TCP_NODELAY) carries every call. When the server has
 // closed it while idle, the next call opens a new one once. Not for use from several threads.
+// Every call carries a new request id, the same when it is sent again on a new connection, so
+// that the server answers a write it already ran from what it stored, without running it again.
 //
 // Errors: a refusal or error answer of the server raises EServerError whose message is the
 // server's text, unchanged (the screen decodes it). An unreachable server, a timeout or an

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
@@ -37,6 +38,11 @@ public:
     }
     unsigned short Port() const { return acceptor_.local_endpoint().port(); }
     int Connections() const { return connections_; }
+    // The bodies of every request read, in order.
+    std::vector<std::string> Bodies() const {
+        std::lock_guard lock(mutex_);
+        return bodies_;
+    }
 
     // A JSON answer of the application server's shape.
     static std::string Http(int status, const std::string& body) {
@@ -62,6 +68,10 @@ private:
                 http::read(socket, buffer, req, ec);
                 if (ec)
                     break;
+                {
+                    std::lock_guard lock(mutex_);
+                    bodies_.push_back(req.body());
+                }
                 Reply reply = script_(connection, request, std::string(req.target()));
                 boost::asio::write(socket, boost::asio::buffer(reply.bytes), ec);
                 if (ec || reply.close)
@@ -75,6 +85,8 @@ private:
     boost::asio::io_context ioc_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::atomic<int> connections_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::string> bodies_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

@@ -195,6 +195,41 @@ TEST(NetTransport, ReconnectsOnceWhenTheIdleConnectionWasClosed) {
     }
 }
 
+// The id of a call: what follows "id":" in its body.
+std::string RequestId(const std::string& body) {
+    const std::string tag = "\"id\":\"";
+    auto at = body.find(tag);
+    if (at == std::string::npos)
+        return {};
+    at += tag.size();
+    return body.substr(at, body.find('"', at) - at);
+}
+
+TEST(NetTransport, EveryCallHasItsOwnRequestIdKeptWhenSentAgain) {
+    const std::string answer = RawServer::Http(200, R"({"result":"ok","refs":[]})");
+    // The first call's connection is closed on reading it: it goes again on a new one.
+    RawServer peer([&](int conn, int, const std::string& t) {
+        if (t == "/health")
+            return RawServer::Healthy();
+        return conn == 1 ? Reply{"", true} : Reply{answer};
+    });
+    TNetConnection net;
+    Address(net, peer.Port());
+    net.Connect();
+    EXPECT_EQ(net.Call("GravaServPlano"), Variant("ok"));
+    EXPECT_EQ(net.Call("GravaServPlano"), Variant("ok"));
+    std::vector<std::string> ids;
+    for (const std::string& body : peer.Bodies())
+        if (!body.empty())
+            ids.push_back(RequestId(body));
+    ASSERT_EQ(ids.size(), 3u); // the first call twice, the second once
+    EXPECT_EQ(ids[0].size(), 32u);
+    EXPECT_EQ(ids[0].find_first_not_of("0123456789abcdef"), std::string::npos) << ids[0];
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_NE(ids[2], ids[0]);
+    EXPECT_EQ(ids[2].size(), 32u);
+}
+
 TEST(NetTransport, KeepAliveCarriesEveryCallOnOneConnection) {
     RawServer peer([](int, int, const std::string& t) {
         if (t == "/health")

@@ -1,0 +1,126 @@
+#include "appserver/migrations.h"
+
+#include <soci/soci.h>
+
+#include <string>
+
+#include "appserver/schema.h"
+#include "appserver/store.h"
+#include "platform/data/clock.h"
+
+namespace appserver {
+
+namespace {
+
+// Adding a table or a column is one entry here: its version, what it adds, its statements.
+const std::vector<Migration> migrations = {
+    {2,
+     "stored answers of write calls",
+     {
+         // The answer of a write call by the operator and the request id the client gave it,
+         // so that the call sent again is answered without running twice (stored_answers.h).
+         {R"(CREATE TABLE RESPCHAMADA (
+                CDOPERADOR VARCHAR(12) NOT NULL,
+                IDREQUISICAO VARCHAR(64) NOT NULL,
+                NMMETODO VARCHAR(40) NOT NULL,
+                DTHRINC TIMESTAMP NOT NULL,
+                TXRESPOSTA TEXT,
+                PRIMARY KEY (CDOPERADOR, IDREQUISICAO)))"},
+         {"CREATE INDEX IXRESPCHAMADA_DATA ON RESPCHAMADA (DTHRINC)"},
+     }},
+};
+
+bool TableExists(soci::session& session, const Dialect& dialect, const char* table) {
+    return QueryValue(session, dialect.tableExists, {table}, FieldKind::Integer).AsInteger() > 0;
+}
+
+int LatestOf(const std::vector<Migration>& list) {
+    return list.empty() ? 1 : list.back().version;
+}
+
+} // namespace
+
+const std::vector<Migration>& Migrations() {
+    return migrations;
+}
+
+int LatestSchemaVersion() {
+    return LatestOf(migrations);
+}
+
+int SchemaVersion(soci::session& session, const Dialect& dialect) {
+    if (!TableExists(session, dialect, "SCHEMAVERSAO")) {
+        if (TableExists(session, dialect, "PLANOVOO"))
+            throw Exception("The database has the plan tables but no schema version "
+                            "(SCHEMAVERSAO): it was not created by ate-appserver.");
+        return 0;
+    }
+    Variant version =
+        QueryValue(session, "SELECT MAX(NRVERSAO) FROM SCHEMAVERSAO", {}, FieldKind::Integer);
+    if (version.IsNull())
+        throw Exception("The database's schema version table (SCHEMAVERSAO) is empty.");
+    return static_cast<int>(version.AsInteger());
+}
+
+MigrationResult MigrateSchema(soci::session& session, const Dialect& dialect, int target) {
+    return MigrateSchema(session, dialect, migrations, target);
+}
+
+MigrationResult MigrateSchema(soci::session& session, const Dialect& dialect,
+                              const std::vector<Migration>& list, int target) {
+    const int latest = LatestOf(list);
+    if (target <= 0)
+        target = latest;
+    Transaction tx(session, dialect, Transaction::Kind::Write);
+    // Two servers starting at once on PostgreSQL: the second waits and then finds the work
+    // done (SQLite's write transaction already excludes the other).
+    if (dialect.name == "postgresql")
+        QueryValue(session, "SELECT COUNT(*) FROM (SELECT pg_advisory_xact_lock(4711500)) AS l", {},
+                   FieldKind::Integer);
+    MigrationResult result;
+    result.from = SchemaVersion(session, dialect);
+    if (result.from > latest) {
+        throw Exception("The database has schema version " + std::to_string(result.from) +
+                        ", newer than this server knows (" + std::to_string(latest) +
+                        "): run the ate-appserver that created it, or a newer one.");
+    }
+    const Variant now = Variant::FromDateTime(Now());
+    auto record = [&](int version) {
+        Exec(session, "INSERT INTO SCHEMAVERSAO (NRVERSAO, DTHRINC) VALUES (:v, :d)",
+             {version, now});
+    };
+    int at = result.from;
+    if (at == 0) {
+        CreateBaseSchema(session);
+        record(1);
+        at = 1;
+    }
+    for (const Migration& migration : list) {
+        if (migration.version <= at || migration.version > target)
+            continue;
+        if (migration.version != at + 1)
+            throw std::logic_error("Schema migration " + std::to_string(migration.version) +
+                                   " does not follow version " + std::to_string(at));
+        for (const MigrationStep& step : migration.steps) {
+            if (!step.dialect.empty() && step.dialect != dialect.name)
+                continue;
+            try {
+                Exec(session, step.sql, {});
+            } catch (const EStoreError& e) {
+                throw EStoreError("Schema migration " + std::to_string(migration.version) + " (" +
+                                  std::string(migration.what) + ") failed: " + e.Message());
+            }
+        }
+        record(migration.version);
+        at = migration.version;
+    }
+    // PostgreSQL's NVL functions: replaced on every start, so that a change to them needs no
+    // version of its own.
+    for (auto sql : dialect.schemaExtras)
+        Exec(session, sql, {});
+    tx.Commit();
+    result.to = at;
+    return result;
+}
+
+} // namespace appserver
