@@ -1,4 +1,4 @@
-// Creation, activation and closing of the main screen, and its page menu items.
+// Creation, activation and closing of the main screen.
 #include "module/busy_guard.h"
 #include "module/display_rule.h"
 #include "module/frm_altera_plano.h"
@@ -86,8 +86,7 @@ void TfrmAlteraPlano::FormActivate(TComponent* sender) {
 }
 
 void TfrmAlteraPlano::AtivacaoInicialPagina() {
-    pgcPadrao->SetActivePage(tshPadrao);
-    pgcPadraoChange(pgcPadrao);
+    MostraPagina(tshPadrao);
     Repaint();
     boActive = true;
 }
@@ -99,21 +98,6 @@ void TfrmAlteraPlano::FormClose(TComponent* sender, TCloseAction& action) {
     TfrmPadraoGrid::FormClose(sender, action);
 }
 
-void TfrmAlteraPlano::mnuPrevPaxClick(TComponent*) {
-    pgcPadrao->SetActivePage(tshPadrao);
-    pgcPadraoChange(pgcPadrao);
-}
-
-void TfrmAlteraPlano::mnuServicoClick(TComponent*) {
-    pgcPadrao->SetActivePage(tshServico);
-    pgcPadraoChange(pgcPadrao);
-}
-
-void TfrmAlteraPlano::mnuTrocaPrefClick(TComponent*) {
-    pgcPadrao->SetActivePage(tshTrocaPref);
-    pgcPadraoChange(pgcPadrao);
-}
-
 void TfrmAlteraPlano::dtsPadraoStateChange(TDataSource& source) {
     TfrmPadraoGrid::dtsPadraoStateChange(source);
     TravaCabecalho();
@@ -121,11 +105,6 @@ void TfrmAlteraPlano::dtsPadraoStateChange(TDataSource& source) {
 
 Variant TfrmAlteraPlano::Chama(const std::string& method, const std::vector<TCallArg>& args) {
     return CheckResultServ(netAlteraPlanoVoo->Call(method, args), true, 0);
-}
-
-Variant TfrmAlteraPlano::DataPlano() const {
-    const TDateTime date = depPlanoVoo->Date();
-    return date == 0 ? Variant() : Variant::FromDateTime(date);
 }
 
 TForm& FormOrigem() {

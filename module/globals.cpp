@@ -1,15 +1,20 @@
 #include "module/globals.h"
 
-TfrmAlteraPlano* frmAlteraPlano = nullptr;
-bool boStCriado = false;
-bool boPrimVez = true;
-bool boActive = false;
-std::string StLocalCriacao;
-TForm* frmOrig = nullptr;
-std::string stNrHrLimPrev;
-std::string stSomaHora;
-TVALORANT ValorAnt;
-double doQtAnterior = 0;
-bool boCancel = false;
-bool boMudouEquip = false;
-std::shared_ptr<TVOOTRECHO> objVooTrecho;
+TUnitState unitState;
+TfrmAlteraPlano*& frmAlteraPlano = unitState.frmAlteraPlano;
+bool& boStCriado = unitState.boStCriado;
+bool& boPrimVez = unitState.boPrimVez;
+bool& boActive = unitState.boActive;
+std::string& StLocalCriacao = unitState.StLocalCriacao;
+TForm*& frmOrig = unitState.frmOrig;
+std::string& stNrHrLimPrev = unitState.stNrHrLimPrev;
+std::string& stSomaHora = unitState.stSomaHora;
+TVALORANT& ValorAnt = unitState.ValorAnt;
+double& doQtAnterior = unitState.doQtAnterior;
+bool& boCancel = unitState.boCancel;
+bool& boMudouEquip = unitState.boMudouEquip;
+std::shared_ptr<TVOOTRECHO>& objVooTrecho = unitState.objVooTrecho;
+
+void ResetUnitState() {
+    unitState = TUnitState{};
+}

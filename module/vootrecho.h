@@ -21,4 +21,5 @@ public:
 struct TVALORANT {
     std::string IDBREAKGERA;
     std::string HRPREVDECPV;
+    bool operator==(const TVALORANT&) const = default;
 };

@@ -11,7 +11,7 @@ bool Editing(const TClientDataSet& cds) {
 }
 } // namespace
 
-void TfrmAlteraPlano::ColoreVooTrecho() {
+void TPlanRoom::ColoreVooTrecho() {
     if (cbbTrecho->Items().Count() == 0) {
         medSgCia->Font().SetColor(clWindowText);
     } else {
@@ -33,14 +33,14 @@ void TfrmAlteraPlano::ColoreVooTrecho() {
     if (TVOOTRECHO* segment = TrechoSelecionado(); segment && cdsVooTrecho->Active())
         cdsVooTrecho->Locate("CDTRECHO", segment->CDTRECHO);
     const std::string flags = cdsVooTrecho->FieldByName("IDABASATEN").AsString();
-    chbAbast->SetChecked(flags == "1" || flags == "3");
-    chbAtend->SetChecked(flags == "2" || flags == "3");
+    frm.chbAbast->SetChecked(flags == "1" || flags == "3");
+    frm.chbAtend->SetChecked(flags == "2" || flags == "3");
 }
 
-void TfrmAlteraPlano::TravaCabecalho() {
+void TPlanRoom::TravaCabecalho() {
     const bool editing = Editing(*cdsPrevisaoPax) || Editing(*cdsServPlano) ||
                          Editing(*cdsPlanoVoo) ||
-                         (dtsPadrao->DataSet() && Editing(*dtsPadrao->DataSet()));
+                         (frm.dtsPadrao->DataSet() && Editing(*frm.dtsPadrao->DataSet()));
     for (TControl* control : std::initializer_list<TControl*>{
              depPlanoVoo, lblDtPlan, medSgCia, btpCia, medNrVoo, btpVoo, cbbTrecho, lblCia})
         control->SetEnabled(!editing);

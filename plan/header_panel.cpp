@@ -8,9 +8,9 @@ namespace {
 constexpr int Row = 24; // the edits' line, under their labels
 }
 
-void TfrmAlteraPlano::CriaCabecalho() {
-    panPlaVooCia = &Make<TPanel>("panPlaVooCia");
-    panPlaVooCia->SetParent(this);
+void TPlanRoom::CriaCabecalho() {
+    panPlaVooCia = &frm.Make<TPanel>("panPlaVooCia");
+    panPlaVooCia->SetParent(&frm);
     panPlaVooCia->SetAlign(TAlign::alTop);
     panPlaVooCia->SetBounds(0, 27, 645, 52);
     panPlaVooCia->SetTabOrder(0);
@@ -18,7 +18,7 @@ void TfrmAlteraPlano::CriaCabecalho() {
     panPlaVooCia->OnExit = [this](TComponent* s) { panPlaVooCiaExit(s); };
 
     auto label = [this](const char* name, const char* caption, int left) {
-        TLabel* l = &Make<TLabel>(name);
+        TLabel* l = &frm.Make<TLabel>(name);
         l->SetParent(panPlaVooCia);
         l->SetCaption(caption);
         l->Font().SetBold(true);
@@ -26,7 +26,7 @@ void TfrmAlteraPlano::CriaCabecalho() {
         return l;
     };
     auto masked = [this](const char* name, int left, int width, int maxLength) {
-        TMaskEdit* e = &Make<TMaskEdit>(name);
+        TMaskEdit* e = &frm.Make<TMaskEdit>(name);
         e->SetParent(panPlaVooCia);
         e->SetBounds(left, Row, width, 21);
         e->SetMaxLength(maxLength);
@@ -36,7 +36,7 @@ void TfrmAlteraPlano::CriaCabecalho() {
     };
     auto search = [this](const char* name, TControl* associate, const char* title,
                          TDataSource* source, const char* emptyError) {
-        TBtnPesquisa* b = &Make<TBtnPesquisa>(name);
+        TBtnPesquisa* b = &frm.Make<TBtnPesquisa>(name);
         b->SetParent(panPlaVooCia);
         b->SetBounds(associate->Left() + associate->Width() + 1, Row, 21, 21);
         b->SetHint("Pesquisar");
@@ -48,7 +48,7 @@ void TfrmAlteraPlano::CriaCabecalho() {
     };
 
     // Branch, its search over the branch query, and its name.
-    qryFilial = &Make<TADOIBQuery>("qryFilial");
+    qryFilial = &frm.Make<TADOIBQuery>("qryFilial");
     for (const char* line :
          {"SELECT CDFILIAL,NMFILIAL", "FROM FILIAL, PARAM(:P_CDFILIAL) P_CDFILIAL",
           "WHERE CDFILIAL = NVLSTR(P_CDFILIAL.PARAM, CDFILIAL)", "ORDER BY CDFILIAL"}) {
@@ -63,7 +63,7 @@ void TfrmAlteraPlano::CriaCabecalho() {
     code.SetRequired(true);
     code.SetDisplayWidth(10);
     qryFilial->AddField("NMFILIAL", FieldKind::Text, 30).SetDisplayLabel("Nome");
-    dtsFilial = &Make<TDataSource>("dtsFilial");
+    dtsFilial = &frm.Make<TDataSource>("dtsFilial");
     dtsFilial->SetDataSet(qryFilial);
 
     lblFilial = label("lblFilial", "Filial", 8);
@@ -76,7 +76,7 @@ void TfrmAlteraPlano::CriaCabecalho() {
                        "Não há filial cadastrada com plano de vôo para data informada.");
     btpFilial->OnBeforePesq = [this](TComponent* s) { btpFilialBeforePesq(s); };
     btpFilial->OnAfterPesq = [this](TComponent* s) { btpFilialAfterPesq(s); };
-    edtFilial = &Make<TEdit>("edtFilial");
+    edtFilial = &frm.Make<TEdit>("edtFilial");
     edtFilial->SetParent(panPlaVooCia);
     edtFilial->SetBounds(72, Row, 150, 21);
     edtFilial->SetEnabled(false);
@@ -85,7 +85,7 @@ void TfrmAlteraPlano::CriaCabecalho() {
 
     // Plan date.
     lblDtPlan = label("lblDtPlan", "Plano de Vôo", 230);
-    depPlanoVoo = &Make<TDateEditPlus>("depPlanoVoo");
+    depPlanoVoo = &frm.Make<TDateEditPlus>("depPlanoVoo");
     depPlanoVoo->SetParent(panPlaVooCia);
     depPlanoVoo->SetBounds(230, Row, 90, 21);
     depPlanoVoo->SetColor(clInfoBk);
@@ -112,7 +112,7 @@ void TfrmAlteraPlano::CriaCabecalho() {
     btpVoo = search("btpVoo", medNrVoo, "Vôo", dtsVoo,
                     "Não há vôo cadastrado para companhia informada.");
     btpVoo->OnClick = [this](TComponent* s) { btpVooClick(s); };
-    cbbTrecho = &Make<TComboBox>("cbbTrecho");
+    cbbTrecho = &frm.Make<TComboBox>("cbbTrecho");
     cbbTrecho->SetParent(panPlaVooCia);
     cbbTrecho->SetStyle(TComboStyle::csDropDownList);
     cbbTrecho->SetBounds(474, Row, 160, 21);

@@ -5,48 +5,48 @@
 #include "module/host/dialogs.h"
 #include "platform/data/field.h"
 
-void TfrmAlteraPlano::btpFilialBeforePesq(TComponent*) {
+void TPlanRoom::btpFilialBeforePesq(TComponent*) {
     // Every branch: an empty code matches them all.
     qryFilial->ParamByName("P_CDFILIAL").SetAsString("");
     qryFilial->Open();
 }
 
-void TfrmAlteraPlano::btpFilialAfterPesq(TComponent*) {
+void TPlanRoom::btpFilialAfterPesq(TComponent*) {
     medFilial->SetText(qryFilial->FieldByName("CDFILIAL").AsString());
     edtFilial->SetText(qryFilial->FieldByName("NMFILIAL").AsString());
 }
 
-void TfrmAlteraPlano::btpCiaClick(TComponent*) {
+void TPlanRoom::btpCiaClick(TComponent*) {
     vd_Filial(true);
     {
-        TShowAvi busy(this, 1);
-        cdsCompanhia->SetData(Chama("GetCompanhia", {"T", medFilial->Text(), DataPlano()}));
+        TShowAvi busy(&frm, 1);
+        cdsCompanhia->SetData(frm.Chama("GetCompanhia", {"T", medFilial->Text(), DataPlano()}));
     }
-    if (Pesquisar(*dtsCompanhia, msgPadrao->Msg("cia"), false, true))
+    if (Pesquisar(*dtsCompanhia, frm.msgPadrao->Msg("cia"), false, true))
         medSgCia->SetText(cdsCompanhia->FieldByName("SGCIA").AsString());
 }
 
-void TfrmAlteraPlano::btpVooClick(TComponent*) {
+void TPlanRoom::btpVooClick(TComponent*) {
     Vd_CdCia(true);
     Variant kept = cdsVoo->Active() ? Variant(cdsVoo->FieldByName("NRVOO").AsString())
                                     : Variant(std::string());
     const std::string branch = cdsCompanhia->FieldByName("CDFILIAL").AsString();
     const std::string airline = cdsCompanhia->FieldByName("CDCIA").AsString();
     {
-        TShowAvi busy(this, 1);
-        cdsVoo->SetData(Chama("GetVoo", {branch, airline, "todosvoos", DataPlano()}));
+        TShowAvi busy(&frm, 1);
+        cdsVoo->SetData(frm.Chama("GetVoo", {branch, airline, "todosvoos", DataPlano()}));
     }
-    if (Pesquisar(*dtsVoo, msgPadrao->Msg("voo"), false, true)) {
+    if (Pesquisar(*dtsVoo, frm.msgPadrao->Msg("voo"), false, true)) {
         medNrVoo->SetText(cdsVoo->FieldByName("NRVOO").AsString());
-        TShowAvi busy(this, 1);
+        TShowAvi busy(&frm, 1);
         cdsVooTrecho->SetData(
-            Chama("GetVooTrecho", {cdsVoo->FieldByName("CDFILIAL").AsString(),
-                                   cdsVoo->FieldByName("CDCIA").AsString(),
-                                   cdsVoo->FieldByName("NRVOO").AsString(), DataPlano()}));
+            frm.Chama("GetVooTrecho", {cdsVoo->FieldByName("CDFILIAL").AsString(),
+                                       cdsVoo->FieldByName("CDCIA").AsString(),
+                                       cdsVoo->FieldByName("NRVOO").AsString(), DataPlano()}));
     } else {
         // Back to the flight the set held before the list.
-        TShowAvi busy(this, 1);
-        cdsVoo->SetData(Chama("GetVoo", {branch, airline, &kept, DataPlano()}));
+        TShowAvi busy(&frm, 1);
+        cdsVoo->SetData(frm.Chama("GetVoo", {branch, airline, &kept, DataPlano()}));
     }
     medNrVoo->SetText(cdsVoo->FieldByName("NRVOO").AsString());
 }

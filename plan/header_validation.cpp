@@ -20,104 +20,104 @@ template <class Check> void RefocusOnFailure(TWinControl& field, Check check) {
 }
 } // namespace
 
-void TfrmAlteraPlano::vd_Filial(bool required) {
+void TPlanRoom::vd_Filial(bool required) {
     RefocusOnFailure(*medFilial, [&] {
         if (EmptyString(medFilial->Text())) {
             if (required)
-                MensErro(msgPadrao->Msg("CDFILIAL_IsNull"));
+                MensErro(frm.msgPadrao->Msg("CDFILIAL_IsNull"));
             return;
         }
         medFilial->SetText(Ajusta(medFilial->Text(), 4));
         qryFilial->ParamByName("P_CDFILIAL").SetAsString(medFilial->Text());
         qryFilial->Open();
         if (qryFilial->IsEmpty())
-            MensErro(msgPadrao->Msg("CDFILIAL_NotFound"));
+            MensErro(frm.msgPadrao->Msg("CDFILIAL_NotFound"));
         edtFilial->SetText(qryFilial->FieldByName("NMFILIAL").AsString());
     });
 }
 
-void TfrmAlteraPlano::Vd_CdCia(bool required) {
+void TPlanRoom::Vd_CdCia(bool required) {
     RefocusOnFailure(*medSgCia, [&] {
         if (EmptyString(medSgCia->Text())) {
             if (required)
-                MensErro(msgPadrao->Msg("Cia_Deve"));
+                MensErro(frm.msgPadrao->Msg("Cia_Deve"));
             return;
         }
         {
-            TShowAvi busy(this, 1);
+            TShowAvi busy(&frm, 1);
             cdsCompanhia->SetData(
-                Chama("GetCompanhia", {medSgCia->Text(), medFilial->Text(), DataPlano()}));
+                frm.Chama("GetCompanhia", {medSgCia->Text(), medFilial->Text(), DataPlano()}));
         }
         if (cdsCompanhia->IsEmpty())
-            MensErro(msgPadrao->Msg("cia_erro"));
+            MensErro(frm.msgPadrao->Msg("cia_erro"));
         const std::string limit = cdsCompanhia->FieldByName("NRHRLIMPREV").AsString();
         stNrHrLimPrev = EmptyString(limit) ? "0000" : limit;
     });
 }
 
-void TfrmAlteraPlano::Vd_NrVoo(bool required, bool loadSegments) {
+void TPlanRoom::Vd_NrVoo(bool required, bool loadSegments) {
     RefocusOnFailure(*medNrVoo, [&] {
         if (EmptyString(medNrVoo->Text())) {
             if (required)
-                MensErro(msgPadrao->Msg("NrVoo_Deve"));
+                MensErro(frm.msgPadrao->Msg("NrVoo_Deve"));
             return;
         }
         {
-            TShowAvi busy(this, 1);
-            cdsVoo->SetData(
-                Chama("GetVoo", {medFilial->Text(), cdsCompanhia->FieldByName("CDCIA").AsString(),
-                                 medNrVoo->Text(), DataPlano()}));
+            TShowAvi busy(&frm, 1);
+            cdsVoo->SetData(frm.Chama("GetVoo", {medFilial->Text(),
+                                                 cdsCompanhia->FieldByName("CDCIA").AsString(),
+                                                 medNrVoo->Text(), DataPlano()}));
         }
         if (cdsVoo->IsEmpty())
-            MensErro(msgPadrao->Msg("NrVoo_Erro"));
+            MensErro(frm.msgPadrao->Msg("NrVoo_Erro"));
         if (loadSegments) {
-            TShowAvi busy(this, 1);
-            cdsVooTrecho->SetData(
-                Chama("GetVooTrecho", {medFilial->Text(), cdsVoo->FieldByName("CDCIA").AsString(),
-                                       cdsVoo->FieldByName("NRVOO").AsString(), DataPlano()}));
+            TShowAvi busy(&frm, 1);
+            cdsVooTrecho->SetData(frm.Chama(
+                "GetVooTrecho", {medFilial->Text(), cdsVoo->FieldByName("CDCIA").AsString(),
+                                 cdsVoo->FieldByName("NRVOO").AsString(), DataPlano()}));
         }
     });
 }
 
-void TfrmAlteraPlano::medFilialChange(TComponent*) {
+void TPlanRoom::medFilialChange(TComponent*) {
     edtFilial->Clear();
 }
 
-void TfrmAlteraPlano::medFilialExit(TComponent*) {
+void TPlanRoom::medFilialExit(TComponent*) {
     vd_Filial(false);
 }
 
-void TfrmAlteraPlano::depPlanoVooDateChange(TComponent*) {
+void TPlanRoom::depPlanoVooDateChange(TComponent*) {
     medSgCia->Clear();
 }
 
-void TfrmAlteraPlano::depPlanoVooExit(TComponent*) {
+void TPlanRoom::depPlanoVooExit(TComponent*) {
     depPlanoVoo->CheckValidDate();
 }
 
-void TfrmAlteraPlano::medSgCiaChange(TComponent*) {
+void TPlanRoom::medSgCiaChange(TComponent*) {
     medNrVoo->Clear();
 }
 
-void TfrmAlteraPlano::medSgCiaExit(TComponent*) {
+void TPlanRoom::medSgCiaExit(TComponent*) {
     if (!EmptyString(medSgCia->Text()))
         vd_Filial(true);
     Vd_CdCia(false);
 }
 
-void TfrmAlteraPlano::medNrVooChange(TComponent*) {
+void TPlanRoom::medNrVooChange(TComponent*) {
     cbbTrecho->Items().Clear();
 }
 
-void TfrmAlteraPlano::medNrVooKeyPress(TComponent*, char32_t& key) {
+void TPlanRoom::medNrVooKeyPress(TComponent*, char32_t& key) {
     if (!EmptyString(medSgCia->Text()))
         return;
     key = 0;
     if (medSgCia->CanFocus())
         medSgCia->SetFocus();
-    MensErro(msgPadrao->Msg("Cia_Deve"));
+    MensErro(frm.msgPadrao->Msg("Cia_Deve"));
 }
 
-void TfrmAlteraPlano::medNrVooExit(TComponent*) {
+void TPlanRoom::medNrVooExit(TComponent*) {
     Vd_NrVoo(false, true);
 }

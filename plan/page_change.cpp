@@ -19,37 +19,37 @@ struct TSegmentKey {
 };
 } // namespace
 
-void TfrmAlteraPlano::HabilitaItensPagina() {
+void TPlanRoom::HabilitaItensPagina() {
     const bool segments = cbbTrecho->Items().Count() > 0;
-    for (TMenuItem* item : {mnuPrevPax, mnuServico, mnuTrocaPref})
+    for (TMenuItem* item : {frm.mnuPrevPax, frm.mnuServico, frm.mnuTrocaPref})
         item->SetEnabled(segments);
 }
 
-void TfrmAlteraPlano::panPlaVooCiaEnter(TComponent*) {
-    dtsPadrao->SetDataSet(cdsPrevisaoPax);
-    pgcPadrao->SetActivePage(tshPadrao);
+void TPlanRoom::panPlaVooCiaEnter(TComponent*) {
+    frm.dtsPadrao->SetDataSet(cdsPrevisaoPax);
+    frm.pgcPadrao->SetActivePage(frm.tshPadrao);
     for (TClientDataSet* cds : {cdsPrevisaoPax, cdsServPlano, cdsPlanoVoo, cdsLogPrevPax})
         cds->Close();
-    HabilitaComando(mnuExcluiVoo, false);
+    frm.HabilitaComando(frm.mnuExcluiVoo, false);
     HabilitaItensPagina();
 }
 
-void TfrmAlteraPlano::panPlaVooCiaExit(TComponent*) {
+void TPlanRoom::panPlaVooCiaExit(TComponent*) {
     vd_Filial(true);
     const bool flight = !EmptyString(medNrVoo->Text());
-    btnPesqPrefixo->SetEnabled(flight);
-    btnPesqEquip->SetEnabled(flight);
+    frm.btnPesqPrefixo->SetEnabled(flight);
+    frm.btnPesqEquip->SetEnabled(flight);
     if (depPlanoVoo->Date() == 0) {
         if (depPlanoVoo->CanFocus())
             depPlanoVoo->SetFocus();
-        MensErro(msgPadrao->Msg("Data_Deve"));
+        MensErro(frm.msgPadrao->Msg("Data_Deve"));
     }
     Vd_CdCia(true);
     Vd_NrVoo(true, false);
     if (TVOOTRECHO* segment = TrechoSelecionado()) {
-        TShowAvi busy(this, 6);
+        TShowAvi busy(&frm, 6);
         TSegmentKey key(*segment);
-        const Variant plan = Chama("GetDados", key.Args());
+        const Variant plan = frm.Chama("GetDados", key.Args());
         cdsPrevisaoPax->SetData(plan[0]);
         cdsPlanoVoo->SetData(plan[1]);
     }
@@ -57,15 +57,15 @@ void TfrmAlteraPlano::panPlaVooCiaExit(TComponent*) {
     ColoreVooTrecho();
 }
 
-void TfrmAlteraPlano::pgcPadraoChange(TComponent*) {
-    const int page = pgcPadrao->ActivePageIndex();
-    mnuPrevPax->SetChecked(page == 0);
-    mnuServico->SetChecked(page == 1);
-    mnuTrocaPref->SetChecked(page == 2);
+void TPlanRoom::pgcPadraoChange(TComponent*) {
+    const int page = frm.pgcPadrao->ActivePageIndex();
+    frm.mnuPrevPax->SetChecked(page == 0);
+    frm.mnuServico->SetChecked(page == 1);
+    frm.mnuTrocaPref->SetChecked(page == 2);
     TClientDataSet* const sets[] = {cdsPrevisaoPax, cdsServPlano, cdsPlanoVoo};
     if (page < 0 || page > 2)
         return;
-    dtsPadrao->SetDataSet(sets[page]);
+    frm.dtsPadrao->SetDataSet(sets[page]);
     if (page == 0 || EmptyString(medSgCia->Text()))
         return;
     TVOOTRECHO* segment = TrechoSelecionado();
@@ -73,7 +73,12 @@ void TfrmAlteraPlano::pgcPadraoChange(TComponent*) {
         sets[page]->Close();
         return;
     }
-    TShowAvi busy(this, 6);
+    TShowAvi busy(&frm, 6);
     TSegmentKey key(*segment);
-    sets[page]->SetData(Chama(page == 1 ? "GetServPlano" : "GetPlanoVoo", key.Args()));
+    sets[page]->SetData(frm.Chama(page == 1 ? "GetServPlano" : "GetPlanoVoo", key.Args()));
+}
+
+Variant TPlanRoom::DataPlano() const {
+    const TDateTime date = depPlanoVoo->Date();
+    return date == 0 ? Variant() : Variant::FromDateTime(date);
 }

@@ -12,7 +12,7 @@ std::string Route(const TClientDataSet& cds) {
 }
 } // namespace
 
-void TfrmAlteraPlano::cdsVooTrechoAfterOpen(TClientDataSet& cds) {
+void TPlanRoom::cdsVooTrechoAfterOpen(TClientDataSet& cds) {
     cbbTrecho->Items().Clear();
     cds.First();
     // Opened from the host's flight programme, the entry of the programme's current row is
@@ -43,7 +43,7 @@ void TfrmAlteraPlano::cdsVooTrechoAfterOpen(TClientDataSet& cds) {
     StLocalCriacao.clear();
 }
 
-TVOOTRECHO* TfrmAlteraPlano::TrechoSelecionado() const {
+TVOOTRECHO* TPlanRoom::TrechoSelecionado() const {
     const int index = cbbTrecho->ItemIndex();
     if (index < 0 || index >= cbbTrecho->Items().Count())
         return nullptr;

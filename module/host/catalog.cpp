@@ -15,7 +15,7 @@ std::string Lower(const std::string& text) {
 }
 
 struct Embedded {
-    std::string text;
+    std::vector<TCatalog::TPart> parts;
     std::unique_ptr<TCatalog> parsed;
 };
 
@@ -48,7 +48,7 @@ TCatalog TCatalog::Parse(const std::string& name, const std::string& text) {
             throw Exception("Catalog '" + name + "', line " + std::to_string(lineNo) +
                             ": expected key|text");
         std::string key = line.substr(0, bar);
-        if (!catalog.entries_.emplace(Lower(key), std::pair{key, line.substr(bar + 1)}).second)
+        if (!catalog.entries_.emplace(Lower(key), TEntry{key, line.substr(bar + 1), {}}).second)
             throw Exception("Catalog '" + name + "', line " + std::to_string(lineNo) +
                             ": the key '" + key + "' is given twice");
     }
@@ -57,18 +57,34 @@ TCatalog TCatalog::Parse(const std::string& name, const std::string& text) {
 
 const std::string* TCatalog::Find(const std::string& key) const {
     auto it = entries_.find(Lower(key));
-    return it == entries_.end() ? nullptr : &it->second.second;
+    return it == entries_.end() ? nullptr : &it->second.text;
 }
 
 std::vector<std::string> TCatalog::Keys() const {
     std::vector<std::string> keys;
     for (const auto& [lower, entry] : entries_)
-        keys.push_back(entry.first);
+        keys.push_back(entry.key);
     return keys;
 }
 
-TCatalogRegistration::TCatalogRegistration(const char* name, const char* text) {
-    Registry()[name].text = text;
+TCatalog TCatalog::Combine(const std::string& name, const std::vector<TPart>& parts) {
+    TCatalog catalog;
+    catalog.name_ = name;
+    for (const TPart& part : parts) {
+        TCatalog one = Parse(part.file.empty() ? name : name + " (" + part.file + ")", part.text);
+        for (auto& [lower, entry] : one.entries_) {
+            entry.file = part.file;
+            auto [it, added] = catalog.entries_.emplace(lower, entry);
+            if (!added)
+                throw Exception("Catalog '" + name + "': the key '" + entry.key +
+                                "' is given in both " + it->second.file + " and " + part.file);
+        }
+    }
+    return catalog;
+}
+
+TCatalogRegistration::TCatalogRegistration(const char* name, const char* text, const char* file) {
+    Registry()[name].parts.push_back({file, text});
 }
 
 const TCatalog& EmbeddedCatalog(const std::string& name) {
@@ -77,7 +93,7 @@ const TCatalog& EmbeddedCatalog(const std::string& name) {
     if (it == Registry().end())
         throw Exception("There is no message catalog named '" + name + "'");
     if (!it->second.parsed)
-        it->second.parsed = std::make_unique<TCatalog>(TCatalog::Parse(name, it->second.text));
+        it->second.parsed = std::make_unique<TCatalog>(TCatalog::Combine(name, it->second.parts));
     return *it->second.parsed;
 }
 

@@ -6,7 +6,9 @@
 // is an error in the file.
 //
 // Catalog files are compiled into the library or module that owns them (ate_embed_catalogs in
-// module/CMakeLists.txt) and registered under their file name without extension.
+// module/CMakeLists.txt) and registered under their file name without extension. Files of the
+// same name in several folders are parts of one catalog (each room of a screen keeps its own
+// texts beside it); a key given in two parts is an error naming both.
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +18,12 @@ public:
     TCatalog() = default;
     // Raises Exception naming the line for a malformed entry.
     static TCatalog Parse(const std::string& name, const std::string& text);
+    // One catalog of several parts, each a file's name and text.
+    struct TPart {
+        std::string file;
+        std::string text;
+    };
+    static TCatalog Combine(const std::string& name, const std::vector<TPart>& parts);
 
     const std::string& Name() const { return name_; }
     // The text of a key, nullptr when the catalog has none.
@@ -25,7 +33,12 @@ public:
 
 private:
     std::string name_;
-    std::map<std::string, std::pair<std::string, std::string>> entries_; // lower key → key, text
+    struct TEntry {
+        std::string key;
+        std::string text;
+        std::string file; // the part that gives it
+    };
+    std::map<std::string, TEntry> entries_; // by lower key
 };
 
 // The catalogs compiled into the process. Parsed on first use; raises Exception for an
@@ -36,7 +49,7 @@ bool HasEmbeddedCatalog(const std::string& name);
 
 // What a generated catalog file declares, once per catalog.
 struct TCatalogRegistration {
-    TCatalogRegistration(const char* name, const char* text);
+    TCatalogRegistration(const char* name, const char* text, const char* file = "");
 };
 
 // "%s" placeholders replaced in order by the values ("%%" stays "%").

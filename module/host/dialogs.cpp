@@ -75,10 +75,13 @@ TDialogMessage StandardMessage(TMsgDlgType kind, const std::string& text, TMsgDl
     return message;
 }
 
-void MensErro(const std::string& text, bool abort) {
+void MensErro(const std::string& text) {
+    MostraErro(text);
+    throw EAbort();
+}
+
+void MostraErro(const std::string& text) {
     Dialogs().Message(StandardMessage(TMsgDlgType::mtError, text, mbOK));
-    if (abort)
-        throw EAbort();
 }
 
 bool Pesquisar(TDataSource& source, const std::string& title, bool option1, bool option2) {

@@ -78,9 +78,11 @@ void SetDialogs(std::unique_ptr<THostDialogs> dialogs);
 TDialogMessage StandardMessage(TMsgDlgType kind, const std::string& text, TMsgDlgButtons buttons,
                                int helpContext = 0);
 
-// Shows the text as an error and, when `abort` holds, aborts the running action (EAbort), so
-// the error is shown once.
-void MensErro(const std::string& text, bool abort = true);
+// Shows the text as an error and aborts the running action (EAbort), so the error is shown
+// once. There is no flag to keep going: a caller that goes on after the error uses MostraErro.
+[[noreturn]] void MensErro(const std::string& text);
+// Shows the text as an error and returns.
+void MostraErro(const std::string& text);
 
 // The search list: `title` is a heading, a bar and the text shown for an empty list. True
 // when a row was picked; the set is on it.

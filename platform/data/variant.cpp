@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/data/data_packet.h"
 #include "platform/data/exceptions.h"
@@ -20,6 +21,20 @@ const char* VarTypeName(VarType type) {
     }
     return "?";
 }
+
+Variant::Variant(const char* value) {
+    if (value)
+        value_ = std::string(value);
+}
+
+Variant::Variant(unsigned long long value) {
+    if (value > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))
+        throw EConvertError("The number " + std::to_string(value) +
+                            " is larger than the largest integer a value can hold");
+    value_ = static_cast<std::int64_t>(value);
+}
+
+Variant::Variant(unsigned long value) : Variant(static_cast<unsigned long long>(value)) {}
 
 Variant::Variant(VariantArray values)
     : value_(std::make_shared<const VariantArray>(std::move(values))) {}

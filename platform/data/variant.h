@@ -24,8 +24,16 @@ public:
     Variant(int value) : value_(static_cast<std::int64_t>(value)) {}
     Variant(long value) : value_(static_cast<std::int64_t>(value)) {}
     Variant(long long value) : value_(static_cast<std::int64_t>(value)) {}
+    Variant(unsigned value) : value_(static_cast<std::int64_t>(value)) {}
+    // Raise EConvertError above the largest integer a variant holds.
+    Variant(unsigned long value);
+    Variant(unsigned long long value);
     Variant(double value) : value_(value) {}
-    Variant(const char* value) : value_(std::string(value)) {}
+    // A null pointer is a null variant.
+    Variant(const char* value);
+    Variant(char* value) : Variant(static_cast<const char*>(value)) {}
+    // Any other pointer is refused: it would otherwise become the boolean true.
+    template <class T> Variant(T*) = delete;
     Variant(std::string value) : value_(std::move(value)) {}
     Variant(std::string_view value) : value_(std::string(value)) {}
     Variant(VariantArray values);

@@ -40,12 +40,7 @@ protected:
         PlatformClock::Set(FixtureDay() + EncodeTime(8, 0));
         Screen->SetSize(1280, 1024);
         // The package's unit state as right after it is loaded.
-        frmAlteraPlano = nullptr;
-        boStCriado = false;
-        boPrimVez = true;
-        boActive = false;
-        StLocalCriacao.clear();
-        frmOrig = nullptr;
+        ResetUnitState();
         server = std::make_unique<TFixtureServer>();
         server->Login();
         window = std::make_unique<TMainWindow>(Qt());
@@ -308,8 +303,7 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
         Application->FreeReleasedForms();
         Settle();
         ASSERT_EQ(frmAlteraPlano, nullptr);
-        boPrimVez = true;
-        boActive = false;
+        ResetUnitState();
     }
 }
 

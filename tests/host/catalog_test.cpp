@@ -54,6 +54,33 @@ TEST(Catalog, EmbeddedCatalogsAreFoundByFileNameAndAllParse) {
     EXPECT_THROW(EmbeddedCatalog("naoExiste"), Exception);
 }
 
+TEST(Catalog, PartsOfOneCatalogAreReadAsOneAndAKeyInTwoPartsNamesBoth) {
+    TCatalog catalog = TCatalog::Combine(
+        "msgTeste", {{"plan/msgTeste.msg", "Cia_Deve|Companhia deve ser informada.\n"},
+                     {"services/msgTeste.msg", "serv|Serviço(s)\n"}});
+    EXPECT_EQ(catalog.Count(), 2);
+    EXPECT_EQ(*catalog.Find("cia_deve"), "Companhia deve ser informada.");
+    EXPECT_EQ(*catalog.Find("SERV"), "Serviço(s)");
+    struct Case {
+        std::vector<TCatalog::TPart> parts;
+        const char* error;
+    } cases[] = {
+        {{{"plan/msgTeste.msg", "a|1\n"}, {"flight/msgTeste.msg", "b|2\nA|3\n"}},
+         "Catalog 'msgTeste': the key 'A' is given in both plan/msgTeste.msg and "
+         "flight/msgTeste.msg"},
+        {{{"plan/msgTeste.msg", "a|1\n"}, {"flight/msgTeste.msg", "b|2\nsem barra\n"}},
+         "Catalog 'msgTeste (flight/msgTeste.msg)', line 2: expected key|text"},
+    };
+    for (const Case& c : cases) {
+        try {
+            TCatalog::Combine("msgTeste", c.parts);
+            ADD_FAILURE() << c.error;
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+}
+
 TEST(Messages, MsgReadsTheComponentsCatalogAndFormatsPlaceholders) {
     TMessages msg(nullptr, "msgPadrao");
     msg.LoadFromText(kTestCatalog);

@@ -76,9 +76,23 @@ TEST_F(DialogsTest, MensErroShowsOnceAndAbortsSilently) {
     EXPECT_FALSE(after);
     EXPECT_EQ(Dialogs_().Trace(), "error:Classe não cadastrada.;");
     EXPECT_TRUE(HeadlessUI().ShownErrors().empty()); // the abort itself shows nothing
-    MensErro("só mostra", false);
+    MostraErro("só mostra");
     EXPECT_EQ(Dialogs_().Texts().back(), "só mostra");
 }
+
+// An aborting error passed a flag would read as one that may return; it does not compile, and
+// a function that ends in MensErro needs no return after it.
+template <class Flag>
+concept MensErroTakesAFlag = requires(Flag flag) {
+    MensErro(std::string(), flag);
+};
+static_assert(!MensErroTakesAFlag<bool>);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wreturn-type"
+[[maybe_unused]] int EndsInMensErro() {
+    MensErro("sem retorno");
+}
+#pragma GCC diagnostic pop
 
 class ListTest : public HostTest {
 protected:

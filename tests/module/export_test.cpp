@@ -28,7 +28,7 @@ int LoadValuesOfAFreshPackage() {
                         stNrHrLimPrev.empty() && stSomaHora.empty() && doQtAnterior == 0 &&
                         ValorAnt.IDBREAKGERA.empty() && ValorAnt.HRPREVDECPV.empty() &&
                         !objVooTrecho;
-    return loaded ? 0 : 4;
+    return loaded && unitState == TUnitState{} ? 0 : 4;
 }
 
 TEST(PackageLoadTest, TheUnitStateStartsAtItsLoadValues) {
@@ -37,6 +37,26 @@ TEST(PackageLoadTest, TheUnitStateStartsAtItsLoadValues) {
 }
 
 class ExportTest : public ScreenTest {};
+
+TEST_F(ExportTest, ResettingTheUnitStateBringsEveryMemberBackToItsLoadValue) {
+    ASSERT_TRUE(Application->RunUserAction([&] { IniProc(Variant()); })) << Errors();
+    ASSERT_NE(frmAlteraPlano, nullptr);
+    ASSERT_FALSE(boPrimVez);
+    stNrHrLimPrev = "0130";
+    stSomaHora = "0200";
+    ValorAnt = {"2", "0930"};
+    doQtAnterior = 3;
+    boCancel = boMudouEquip = true;
+    objVooTrecho = std::make_shared<TVOOTRECHO>();
+    frmAlteraPlano->Close();
+    Application->FreeReleasedForms();
+    ASSERT_FALSE(unitState == TUnitState{});
+    ResetUnitState();
+    EXPECT_TRUE(unitState == TUnitState{});
+    EXPECT_TRUE(boPrimVez);
+    EXPECT_FALSE(boActive);
+    EXPECT_EQ(frmOrig, nullptr);
+}
 
 TEST_F(ExportTest, TheHostFindsIniProcByItsPlainNameAndOpensTheScreen) {
     void* handle = Package();

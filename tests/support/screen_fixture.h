@@ -142,21 +142,7 @@ public: // the case tables of the tests drive the screen through these
     }
 
     // The unit state the package has right after it is loaded.
-    static void FreshPackageState() {
-        frmAlteraPlano = nullptr;
-        boStCriado = false;
-        boPrimVez = true;
-        boActive = false;
-        StLocalCriacao.clear();
-        frmOrig = nullptr;
-        stNrHrLimPrev.clear();
-        stSomaHora.clear();
-        ValorAnt = {};
-        doQtAnterior = 0;
-        boCancel = false;
-        boMudouEquip = false;
-        objVooTrecho.reset();
-    }
+    static void FreshPackageState() { ResetUnitState(); }
 
     // The host's login: operator ANA on `branch`, a session opened on the fixture server.
     void Login(const std::string& branch, const std::string& name, bool branchLocked) {
