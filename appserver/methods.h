@@ -43,6 +43,7 @@ struct CallContext {
     const std::string& branch;       // the session's branch
     TDateTime now;                   // platform clock at the start of the call
     std::vector<Variant>& args;
+    std::string sessionId = {}; // the session's id (releases of locked plans are per session)
 
     // The argument as text ("" for null), right-trimmed of blanks.
     std::string Text(std::size_t index) const;
@@ -73,6 +74,7 @@ private:
 // Every group of methods built so far.
 MethodRegistry BuildRegistry();
 void RegisterPlanReads(MethodRegistry& registry);
+void RegisterGuards(MethodRegistry& registry);
 
 // "" when the arguments fit the method, else a message naming the argument at fault.
 std::string CheckArgs(const MethodDef& method, const std::vector<Variant>& args);

@@ -185,7 +185,7 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
         try {
             Transaction tx(*lease,
                            method->writes ? Transaction::Kind::Write : Transaction::Kind::Read);
-            CallContext call{*lease, who, session->branch, Now(), args};
+            CallContext call{*lease, who, session->branch, Now(), args, session->id};
             Variant result = method->fn(call);
             // The answer is written before the commit: a value that cannot be sent leaves
             // nothing written either.
