@@ -89,6 +89,7 @@ const MethodDef* MethodRegistry::Find(std::string_view name) const {
 MethodRegistry BuildRegistry() {
     MethodRegistry registry;
     RegisterPlanReads(registry);
+    RegisterGuards(registry);
     return registry;
 }
 

@@ -40,6 +40,7 @@ struct CallContext {
     const std::string& branch;       // the session's branch
     TDateTime now;                   // platform clock at the start of the call
     std::vector<Variant>& args;
+    std::string sessionId = {}; // the session's id (releases of locked plans are per session)
 
     // The argument as text ("" for null), right-trimmed of blanks.
     std::string Text(std::size_t index) const;
@@ -72,6 +73,7 @@ private:
 // Every group of methods built so far.
 MethodRegistry BuildRegistry();
 void RegisterPlanReads(MethodRegistry& registry);
+void RegisterGuards(MethodRegistry& registry);
 
 // "" when the arguments fit the method, else a message naming the argument at fault: a wrong
 // count or kind, or an operator argument that is not the session's operator `sessionOperator`.

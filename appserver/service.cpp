@@ -240,7 +240,7 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
                     return {200, std::move(stored->body), {}};
                 }
             }
-            CallContext context{*lease, who, call.session.branch, now, call.args};
+            CallContext context{*lease, who, call.session.branch, now, call.args, call.session.id};
             Variant result = method.fn(context);
             // The answer is written before the commit: a value that cannot be sent leaves
             // nothing written either.

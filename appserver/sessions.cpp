@@ -23,13 +23,17 @@ std::string SessionTable::Open(const std::string& operatorCode, const std::strin
     sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
     std::string token(hex);
     sodium_memzero(bytes, sizeof bytes);
+    unsigned char idBytes[16];
+    randombytes_buf(idBytes, sizeof idBytes);
+    char idHex[sizeof idBytes * 2 + 1];
+    sodium_bin2hex(idHex, sizeof idHex, idBytes, sizeof idBytes);
 
     std::lock_guard lock(mutex_);
     if (++opensSinceSweep_ >= 64) {
         DropExpired(now);
         opensSinceSweep_ = 0;
     }
-    sessions_[Key(token)] = Entry{{operatorCode, branch}, now};
+    sessions_[Key(token)] = Entry{{operatorCode, branch, idHex}, now};
     return token;
 }
 

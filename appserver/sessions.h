@@ -15,6 +15,7 @@ namespace appserver {
 struct SessionInfo {
     std::string operatorCode;
     std::string branch;
+    std::string id; // random, 32 hex digits; names the session in the store, grants nothing
 };
 
 class SessionTable {

@@ -92,6 +92,7 @@ protected:
 
 private:
     TCustomEdit& Edit() const;
+    void ShowPasswordChar();
     void ShowText();
     void ShowSelection();
 };

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QTextBlock>
 
@@ -81,6 +82,20 @@ bool HandleClipboard(TCustomEdit& edit, QKeyEvent* event, const std::function<vo
     }
     return false;
 }
+// The edit's own password character in place of the style's dot.
+class TPasswordCharStyle : public QProxyStyle {
+public:
+    explicit TPasswordCharStyle(char32_t c) : c_(c) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return static_cast<int>(c_);
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+private:
+    char32_t c_;
+};
 } // namespace
 
 // --- single-line edits -------------------------------------------------------------------
@@ -124,7 +139,7 @@ void TEditAdapter::Sync(TProp prop) {
         LineEdit()->setReadOnly(Edit().ReadOnly());
         break;
     case TProp::PasswordChar:
-        LineEdit()->setEchoMode(Edit().PasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
+        ShowPasswordChar();
         break;
     case TProp::MaxLength:
         RelayoutParent();
@@ -132,6 +147,17 @@ void TEditAdapter::Sync(TProp prop) {
     default:
         break;
     }
+}
+
+void TEditAdapter::ShowPasswordChar() {
+    QLineEdit* line = LineEdit();
+    const char32_t c = Edit().PasswordChar();
+    if (c) {
+        auto* style = new TPasswordCharStyle(c);
+        style->setParent(line);
+        line->setStyle(style);
+    }
+    line->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void TEditAdapter::ShowText() {
