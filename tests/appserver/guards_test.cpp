@@ -50,7 +50,7 @@ protected:
                  const std::string& session = "s1", const std::string& who = "ANA") {
         const appserver::MethodDef* def = registry_.Find(method);
         EXPECT_NE(def, nullptr) << method;
-        EXPECT_EQ(appserver::CheckArgs(*def, args), "");
+        EXPECT_EQ(appserver::CheckArgs(*def, args, who), "");
         appserver::Transaction tx(*db_, def->writes ? appserver::Transaction::Kind::Write
                                                     : appserver::Transaction::Kind::Read);
         appserver::CallContext call{*db_, who, branch_, now_, args, session};
@@ -315,7 +315,7 @@ TEST_P(ReleaseOverHttpTest, TheReleaseIsRecordedForTheCallersSession) {
     ASSERT_FALSE(token.empty()) << client.last.body;
     RpcAnswer answer =
         client.Rpc(token, "ConfirmaOperador",
-                   {"JOAO", FixturePassword(), "0001", "0002", "0999", "01", Day(-2)});
+                   {"JOAO", FixturePassword(), "0001", "0002", "0999", "01", Day(-2)}, "release-1");
     ASSERT_TRUE(answer.ok) << answer.error;
     EXPECT_EQ(answer.result.AsArray().at(0).AsString(), "S");
     ASSERT_EQ(answer.refs.size(), 7u);

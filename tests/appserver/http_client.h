@@ -93,17 +93,23 @@ public:
         return std::string(token);
     }
 
-    static std::string Envelope(const std::string& method, const std::vector<Variant>& params) {
+    // A call's body; a write needs a request id (`id`), a read may go without.
+    static std::string Envelope(const std::string& method, const std::vector<Variant>& params,
+                                const std::string& id = "") {
         std::string body = "{\"method\":" + WriteVariant(Variant(method)) + ",\"params\":[";
         for (std::size_t i = 0; i < params.size(); ++i) {
             body += (i ? "," : "") + WriteVariant(params[i]);
         }
-        return body + "]}";
+        body += "]";
+        if (!id.empty())
+            body += ",\"id\":" + WriteVariant(Variant(id));
+        return body + "}";
     }
 
     RpcAnswer Rpc(const std::string& token, const std::string& method,
-                  const std::vector<Variant>& params) {
-        return ParseRpc(Post("/rpc/Ate01500.rdmAlteraPlanoVoo", Envelope(method, params), token));
+                  const std::vector<Variant>& params, const std::string& id = "") {
+        return ParseRpc(
+            Post("/rpc/Ate01500.rdmAlteraPlanoVoo", Envelope(method, params, id), token));
     }
 
     static RpcAnswer ParseRpc(const Reply& reply) {
