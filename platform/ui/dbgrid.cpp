@@ -4,11 +4,11 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/data/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_errors.h"
-#include "platform/data/text.h"
 
 TDBGrid::TDBGrid(TComponent* owner, std::string name)
     : TWinControl(owner, std::move(name)), columns_(*this) {
