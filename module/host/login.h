@@ -13,6 +13,7 @@ struct TLoginContext {
     int serverPort = 0;
     std::string sessionToken;            // the server session opened at login; never logged
     std::map<int, std::string> pictures; // edit masks of codes by picture kind
+    std::string reportFolder; // report definitions; empty: the default (report_store.h)
 };
 
 void SetLoginContext(TLoginContext context);

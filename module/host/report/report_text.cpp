@@ -3,11 +3,42 @@
 #include <cmath>
 
 #include "platform/data/datetime.h"
+#include "platform/data/exceptions.h"
 #include "platform/data/field.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/utf8.h"
 
+namespace {
+
+// A date-time the database gave as text ("2026-12-18 09:30:00", "2026-12-18").
+bool TextDateTime(const std::string& text, TDateTime& value) {
+    auto digits = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i)
+            if (i >= text.size() || text[i] < '0' || text[i] > '9')
+                return false;
+        return true;
+    };
+    bool date = text.size() >= 10 && digits(0, 4) && text[4] == '-' && digits(5, 2) &&
+                text[7] == '-' && digits(8, 2);
+    if (!date || (text.size() > 10 && !(text.size() >= 16 && (text[10] == ' ' || text[10] == 'T') &&
+                                        digits(11, 2) && text[13] == ':' && digits(14, 2))))
+        return false;
+    try {
+        std::string iso = text;
+        if (iso.size() > 10)
+            iso[10] = 'T';
+        value = IsoToDateTime(iso);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 std::string FormatReportValue(const Variant& value, const std::string& format) {
+    if (TDateTime t; value.Type() == VarType::Text && TextDateTime(value.TextRef(), t))
+        return FormatReportValue(Variant::FromDateTime(t), format);
     switch (value.Type()) {
     case VarType::Null:
         return {};
