@@ -33,35 +33,12 @@ inline TDateTime Day(int offset = 0) {
     return EncodeDate(2026, 12, 18) + offset;
 }
 
-class ReportDb {
-public:
-    ReportDb() {
-        static std::atomic<int> counter{0};
-        dir_ = std::filesystem::temp_directory_path() /
-               ("ate_reports_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "reports");
-        location_ = "sqlite:" + (dir_ / "ate.db").string();
-        appserver::CreateDatabase(location_);
-        Load();
-        std::filesystem::copy_file(std::string(ATE_SOURCE_DIR) + "/reports/Ate015.json",
-                                   ReportFolder() / "Ate015.json");
-    }
-    ~ReportDb() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    ReportDb(const ReportDb&) = delete;
-    ReportDb& operator=(const ReportDb&) = delete;
-
-    const std::string& Location() const { return location_; }
-    std::filesystem::path ReportFolder() const { return dir_ / "reports"; }
-
-private:
-    void Run(const std::string& sql, const std::vector<Variant>& params = {}) {
-        appserver::ExecSql(location_, sql, params);
-    }
-    void Load() {
+// The plans above, into the suite database at `location` (its schema already made).
+inline void LoadReportFixture(const std::string& location) {
+    auto Run = [&](const std::string& sql, const std::vector<Variant>& params = {}) {
+        appserver::ExecSql(location, sql, params);
+    };
+    {
         for (const char* sql : {
                  "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Recife')",
                  "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Salvador')",
@@ -141,7 +118,33 @@ private:
                      s.quantity});
         }
     }
+}
 
+class ReportDb {
+public:
+    ReportDb() {
+        static std::atomic<int> counter{0};
+        dir_ = std::filesystem::temp_directory_path() /
+               ("ate_reports_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "reports");
+        location_ = "sqlite:" + (dir_ / "ate.db").string();
+        appserver::CreateDatabase(location_);
+        LoadReportFixture(location_);
+        std::filesystem::copy_file(std::string(ATE_SOURCE_DIR) + "/reports/Ate015.json",
+                                   ReportFolder() / "Ate015.json");
+    }
+    ~ReportDb() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    ReportDb(const ReportDb&) = delete;
+    ReportDb& operator=(const ReportDb&) = delete;
+
+    const std::string& Location() const { return location_; }
+    std::filesystem::path ReportFolder() const { return dir_ / "reports"; }
+
+private:
     std::filesystem::path dir_;
     std::string location_;
 };
