@@ -7,6 +7,7 @@
 
 #include "desktop/qt_keys.h"
 #include "desktop/qt_widgetset.h"
+#include "platform/ui/utf8.h"
 
 QFont TReportQtCanvas::ReportFont(const TFont& font) {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -15,6 +16,16 @@ QFont TReportQtCanvas::ReportFont(const TFont& font) {
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     return f;
+}
+
+const TReportQtCanvas::Face& TReportQtCanvas::Current() {
+    auto key = std::make_pair(Font().Size(), Font().Bold());
+    auto it = faces_.find(key);
+    if (it == faces_.end()) {
+        QFont font = ReportFont(Font());
+        it = faces_.emplace(key, Face{font, QFontMetricsF(font)}).first;
+    }
+    return it->second;
 }
 
 void TReportQtCanvas::FillRect(const TRect& rect) {
@@ -26,29 +37,40 @@ void TReportQtCanvas::FillRect(const TRect& rect) {
 void TReportQtCanvas::TextOut(int x, int y, const std::string& text) {
     if (!painter_)
         return;
-    QFont font = ReportFont(Font());
-    painter_->setFont(font);
+    const Face& face = Current();
+    if (painterFace_ != &face) {
+        painter_->setFont(face.font);
+        painterFace_ = &face;
+    }
     painter_->setPen(ToQColor(Font().Color()));
-    painter_->drawText(QPointF(x, y + QFontMetricsF(font).ascent()), Q(text));
+    painter_->drawText(QPointF(x, y + face.metrics.ascent()), Q(text));
 }
 
-void TReportQtCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
-    if (!painter_)
-        return;
-    painter_->save();
-    painter_->setClipRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()),
-                          Qt::IntersectClip);
+void TReportQtCanvas::TextRect(const TRect&, int x, int y, const std::string& text) {
+    // The layout already cut every text to its box; a clip per text would only weigh the PDF.
     TextOut(x, y, text);
-    painter_->restore();
 }
 
 int TReportQtCanvas::TextWidth(const std::string& text) {
-    return static_cast<int>(
-        std::ceil(QFontMetricsF(ReportFont(Font())).horizontalAdvance(Q(text))));
+    // Kerning is off and Latin text has no shaping, so the width is the sum of the letters'
+    // advances, each measured once; other scripts are measured whole.
+    Face& face = const_cast<Face&>(Current());
+    double width = 0;
+    for (char32_t c : Utf8ToU32(text)) {
+        bool latin = c < 0x250 || (c >= 0x2000 && c < 0x2070); // and punctuation, "…"
+        if (!latin)
+            return static_cast<int>(std::ceil(face.metrics.horizontalAdvance(Q(text))));
+        auto it = face.advances.find(c);
+        if (it == face.advances.end())
+            it = face.advances.emplace(c, face.metrics.horizontalAdvance(QString::fromUcs4(&c, 1)))
+                     .first;
+        width += it->second;
+    }
+    return static_cast<int>(std::ceil(width));
 }
 
 int TReportQtCanvas::TextHeight(const std::string&) {
-    return static_cast<int>(std::ceil(QFontMetricsF(ReportFont(Font())).height()));
+    return static_cast<int>(std::ceil(Current().metrics.height()));
 }
 
 void TReportQtCanvas::Draw(int, int, const TBitmap&) {}

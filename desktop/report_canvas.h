@@ -3,6 +3,10 @@
 // page points; the painter's transform maps them to the device, so the same layout prints,
 // previews and writes PDF alike. Without a painter the canvas only measures.
 #include <QFont>
+#include <QFontMetricsF>
+
+#include <map>
+#include <utility>
 
 #include "platform/ui/canvas.h"
 
@@ -24,5 +28,14 @@ public:
     static QFont ReportFont(const TFont& font);
 
 private:
+    // Fonts and their metrics by (size, bold): measuring is most of the layout's work.
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+        std::map<char32_t, double> advances; // Latin letters: a text's width is their sum
+    };
+    const Face& Current();
     QPainter* painter_;
+    std::map<std::pair<int, bool>, Face> faces_;
+    const Face* painterFace_ = nullptr; // the font the painter has
 };

@@ -8,12 +8,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 
 #include "desktop/qt_keys.h"
 #include "desktop/report_canvas.h"
+#include "desktop/report_preview.h"
 #include "module/host/report/report_csv.h"
 
 namespace {
@@ -26,32 +26,27 @@ void FullPageA4(QPagedPaintDevice& device) {
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Point));
 }
 
-// The progress of painting, in a dialog that can cancel it.
-class TProgress {
-public:
-    TProgress(QWidget* parent, const QString& what) : parent_(parent), what_(what) {}
-    bool operator()(int done, int total) {
-        if (total < progressFrom)
-            return true;
-        if (!dialog_) {
-            dialog_ = std::make_unique<QProgressDialog>(what_, QString::fromUtf8("Cancelar"), 0,
-                                                        total, parent_);
-            dialog_->setObjectName("ateReportProgress");
-            dialog_->setWindowModality(Qt::WindowModal);
-            dialog_->setMinimumDuration(300);
-        }
-        dialog_->setValue(done);
-        QApplication::processEvents();
-        return !dialog_->wasCanceled();
-    }
-
-private:
-    QWidget* parent_;
-    QString what_;
-    std::unique_ptr<QProgressDialog> dialog_;
-};
-
 } // namespace
+
+TReportProgress::TReportProgress(QWidget* parent, QString what)
+    : parent_(parent), what_(std::move(what)) {}
+
+TReportProgress::~TReportProgress() = default;
+
+bool TReportProgress::operator()(int done, int total) {
+    if (total < progressFrom)
+        return true;
+    if (!dialog_) {
+        dialog_ = std::make_unique<QProgressDialog>(what_, QString::fromUtf8("Cancelar"), 0, total,
+                                                    parent_);
+        dialog_->setObjectName("ateReportProgress");
+        dialog_->setWindowModality(Qt::WindowModal);
+        dialog_->setMinimumDuration(300);
+    }
+    dialog_->setValue(done);
+    QApplication::processEvents();
+    return !dialog_->wasCanceled();
+}
 
 int PaintReport(const TReportRequest& request, QPagedPaintDevice& device,
                 const std::function<bool(int, int)>& progress) {
@@ -102,21 +97,14 @@ void WriteReportCsv(const TReportRequest& request, const QString& path) {
 
 void RunQtReport(const TReportRequest& request, QWidget* parent) {
     if (request.command == "preview") {
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintPreviewDialog preview(&printer, parent);
-        preview.setObjectName("ateReportPreview");
-        preview.setWindowTitle(Q(request.definition.title));
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) {
-            TProgress progress(&preview, QString::fromUtf8("Preparando a visualização..."));
-            PaintReport(request, *p, std::ref(progress));
-        });
+        TReportPreview preview(request, parent);
         preview.exec();
     } else if (request.command == "print") {
         QPrinter printer(QPrinter::HighResolution);
         QPrintDialog dialog(&printer, parent);
         dialog.setObjectName("ateReportPrint");
         if (dialog.exec() == QDialog::Accepted) {
-            TProgress progress(parent, QString::fromUtf8("Imprimindo..."));
+            TReportProgress progress(parent, QString::fromUtf8("Imprimindo..."));
             PaintReport(request, printer, std::ref(progress));
         }
     } else if (request.command == "saveas") {
@@ -129,7 +117,7 @@ void RunQtReport(const TReportRequest& request, QWidget* parent) {
         if (path.endsWith(".csv", Qt::CaseInsensitive) || chosenFilter.startsWith("CSV")) {
             WriteReportCsv(request, path);
         } else {
-            TProgress progress(parent, QString::fromUtf8("Gravando o PDF..."));
+            TReportProgress progress(parent, QString::fromUtf8("Gravando o PDF..."));
             WriteReportPdf(request, path, std::ref(progress));
         }
     }

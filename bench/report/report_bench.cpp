@@ -1,9 +1,10 @@
 // The cancelled flight plans report at 10,000 rows: the layout headless (page breaks alone,
-// then the first page, then every page), the same with Qt's font metrics, the PDF written, and
-// the print preview widget filled.
+// then the first page, then every page), the same with Qt's font metrics, the PDF written, the
+// first page of our preview, and Qt's print preview widget filled.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 
@@ -14,6 +15,7 @@
 
 #include "desktop/report_canvas.h"
 #include "desktop/report_output.h"
+#include "desktop/report_preview.h"
 #include "module/host/report/report_layout.h"
 #include "platform/data/datetime.h"
 #include "platform/ui/canvas.h"
@@ -130,7 +132,19 @@ void BM_WritePdf(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
-// What the person waits for in the preview: the widget asks for every page at once.
+// What the person waits for in our preview: the page breaks, then the first page laid out
+// and painted.
+void BM_PreviewFirstPage(benchmark::State& state) {
+    const TReportRequest& r = Request(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TReportPreview preview(r);
+        preview.resize(760, 980);
+        QImage shown = preview.PageView()->grab().toImage();
+        benchmark::DoNotOptimize(shown.bits());
+    }
+}
+
+// The same in Qt's print preview widget, which asks for every page before it shows one.
 void BM_PreviewFilled(benchmark::State& state) {
     const TReportRequest& r = Request(static_cast<int>(state.range(0)));
     QPrinter printer(QPrinter::HighResolution);
@@ -150,6 +164,7 @@ BENCHMARK(BM_AllPages)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtFirstPage)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtAllPages)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePdf)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFirstPage)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewFilled)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -18,6 +19,7 @@
 
 #include "desktop/report_designer.h"
 #include "desktop/report_output.h"
+#include "desktop/report_preview.h"
 #include "module/host/report/report_csv.h"
 #include "platform/data/datetime.h"
 
@@ -137,19 +139,36 @@ TEST(ReportCsvFile, HoldsTheRowsAsTheKitWritesThem) {
     fs::remove_all(csv.parent_path());
 }
 
-TEST(ReportPreview, ShowsThePagesOfTheReport) {
+TEST(ReportPreview, ShowsOnePageAtATimeAndMovesThroughThem) {
     TReportRequest request = Request(120);
-    int pages = -1;
+    std::vector<std::string> seen;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->objectName(), "ateReportPreview");
-        if (auto* widget = dialog->findChild<QPrintPreviewWidget*>())
-            pages = widget->pageCount();
-        dialog->reject();
+        auto* preview = dynamic_cast<TReportPreview*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->objectName(), "ateReportPreview");
+        auto* number = preview->findChild<QLabel*>("atePreviewNumber");
+        auto shown = [&] {
+            std::string page = "?";
+            for (const auto& item : preview->Shown().items)
+                if (item.text.rfind("Página ", 0) == 0)
+                    page = item.text;
+            seen.push_back(number->text().toStdString() + " / " + page);
+        };
+        shown();
+        preview->findChild<QPushButton*>("atePreviewNext")->click();
+        shown();
+        preview->findChild<QPushButton*>("atePreviewNext")->click(); // stays on the last
+        shown();
+        preview->findChild<QPushButton*>("atePreviewFirst")->click();
+        shown();
+        QImage picture = preview->PageView()->grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        preview->findChild<QPushButton*>("atePreviewClose")->click();
     });
     RunQtReport(request, nullptr);
-    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Página 1 de 2 / Página 1 de 2", "Página 2 de 2 / Página 2 de 2",
+                        "Página 2 de 2 / Página 2 de 2", "Página 1 de 2 / Página 1 de 2"}));
 }
 
 TEST(ReportDesignerDialog, ChangesTitleOrderColumnsAndGroupsAndPreviewsThem) {
