@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,7 +69,10 @@ TReportRequest Request(int plans) {
     return r;
 }
 
+// ATE_REPORT_PDF_DIR keeps the files written there, to look at them.
 fs::path Temporary(const std::string& name) {
+    if (const char* keep = std::getenv("ATE_REPORT_PDF_DIR"); keep && *keep)
+        return fs::path(keep) / name;
     fs::path dir = fs::temp_directory_path() / ("ate_report_qt_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir / name;
@@ -123,7 +127,8 @@ TEST(ReportPdf, WrittenOffscreenItsTextHoldsTheTitleTheRowsAndEveryPage) {
         EXPECT_EQ(count("Total geral"), 1) << what;
         EXPECT_EQ(count("Impresso em 18/12/2026 08:00 por ANA"), c.pages) << what;
     }
-    fs::remove_all(Temporary("").parent_path());
+    if (!std::getenv("ATE_REPORT_PDF_DIR"))
+        fs::remove_all(Temporary("").parent_path());
 }
 
 TEST(ReportCsvFile, HoldsTheRowsAsTheKitWritesThem) {
@@ -136,7 +141,8 @@ TEST(ReportCsvFile, HoldsTheRowsAsTheKitWritesThem) {
     EXPECT_EQ(text.str(), ReportCsv(request.definition, request.rows));
     EXPECT_NE(text.str().find("1003;REC-SSA;Cancelado;17/12/2026 09:30;Reforço de gelo"),
               std::string::npos);
-    fs::remove_all(csv.parent_path());
+    if (!std::getenv("ATE_REPORT_PDF_DIR"))
+        fs::remove_all(csv.parent_path());
 }
 
 TEST(ReportPreview, ShowsOnePageAtATimeAndMovesThroughThem) {
