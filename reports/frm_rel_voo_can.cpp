@@ -32,6 +32,14 @@ template <class Check> void RefocusOnFailure(TWinControl& field, Check check) {
     }
 }
 
+// The branch query may restrict the branches to those the operator works at: it then names
+// the operator as P_CDOPERADOR.
+void BindOperator(TADOIBQuery& query) {
+    for (const std::string& name : query.ParamNames())
+        if (name == "P_CDOPERADOR")
+            query.ParamByName(name).SetAsString(Operador());
+}
+
 // Focus the control (when it can take it), then show the error and abort.
 [[noreturn]] void FailAt(TWinControl& control, const std::string& text) {
     if (control.CanFocus())
@@ -200,6 +208,7 @@ void TfrmRelVooCan::Vd_Filial(bool required) {
         medCdFilial->SetText(Ajusta(medCdFilial->Text(), 4));
         qryFilial->ParamByName("P_CDFILIAL").SetAsString(medCdFilial->Text());
         qryFilial->ParamByName("P_TCDFILIAL").SetAsString("N");
+        BindOperator(*qryFilial);
         qryFilial->Open();
         if (qryFilial->IsEmpty())
             MensErro(msgPadrao->Msg("FILI_NCAD"));
@@ -220,6 +229,7 @@ void TfrmRelVooCan::medCdFilialExit(TComponent*) {
 void TfrmRelVooCan::btpFilialBeforePesq(TComponent*) {
     qryFilial->ParamByName("P_CDFILIAL").SetAsString("");
     qryFilial->ParamByName("P_TCDFILIAL").SetAsString("T");
+    BindOperator(*qryFilial);
     qryFilial->Open();
 }
 

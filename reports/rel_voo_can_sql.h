@@ -3,7 +3,9 @@
 // decides which branches the form offers and accepts.
 namespace rel_voo_can_sql {
 
-// P_CDFILIAL: the branch checked; P_TCDFILIAL "T": every branch (the search list).
+// P_CDFILIAL: the branch checked; P_TCDFILIAL "T": every branch (the search list). When the
+// text names :P_CDOPERADOR the form binds the logged-in operator to it, so the branches can be
+// limited to those the operator may work at.
 inline constexpr const char* Filial =
     "SELECT CDFILIAL, NMFILIAL FROM FILIAL "
     "WHERE ((CDFILIAL = :P_CDFILIAL) OR (:P_TCDFILIAL = 'T')) ORDER BY CDFILIAL";

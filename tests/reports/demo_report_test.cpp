@@ -31,8 +31,8 @@ TEST_F(ReportTest, TheDemoWeekHasCancelledPlansOfBothKinds) {
     for (const PacketRow& r : rows.rows)
         plans.insert(r.values[rows.FieldIndex("NRVOO")].AsString() + " " +
                      r.values[rows.FieldIndex("DSSITUACAO")].AsString());
-    EXPECT_EQ(plans, (std::set<std::string>{"1555 Cancelado", "2710 Cancelado",
-                                            "8090 Canc.c/ cobrança"}));
+    EXPECT_EQ(plans,
+              (std::set<std::string>{"1555 Cancelado", "2710 Cancelado", "8090 Canc.c/ cobrança"}));
     form.Close();
 }
 

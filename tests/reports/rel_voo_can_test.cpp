@@ -251,6 +251,35 @@ TEST_F(RelVooCanTest, BranchCheckAndSearch) {
     EXPECT_EQ(f.edtNmFilial->Text(), "Salvador");
 }
 
+TEST_F(RelVooCanTest, ABranchQueryThatNamesTheOperatorGetsTheLoggedInOne) {
+    // The shape a branch-rights rule takes: here only ANA may work at 0002.
+    for (const char* who : {"ANA", "BIA"}) {
+        TLoginContext context = LoginContext();
+        context.operatorCode = who;
+        SetLoginContext(context);
+        TfrmRelVooCan& f = Form();
+        f.qryFilial->SQL.Clear();
+        f.qryFilial->SQL.Add("SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE ((CDFILIAL = "
+                             ":P_CDFILIAL) OR (:P_TCDFILIAL = 'T')) AND (CDFILIAL = '0001' OR "
+                             ":P_CDOPERADOR = 'ANA') ORDER BY CDFILIAL");
+        f.medCdFilial->SetText("0002");
+        f.sbtPrint->UserClick();
+        EXPECT_EQ(Dialogs_().Trace(),
+                  who == std::string("ANA") ? "report:print;" : "error:Filial não cadastrada.;")
+            << who;
+        Dialogs_().Reset();
+        f.medCdFilial->SetText("");
+        Dialogs_().PickRow(1);
+        f.btpFilial->UserClick();
+        EXPECT_EQ(Dialogs_().Trace(),
+                  who == std::string("ANA") ? "list:Filial[2]=1;" : "list:Filial[1]=1;")
+            << who;
+        form_->Close();
+        Application->FreeReleasedForms();
+        form_ = nullptr;
+    }
+}
+
 TEST_F(RelVooCanTest, TheShippedReportListsTheCancelledPlansOfTheChoice) {
     struct Case {
         const char* what;
