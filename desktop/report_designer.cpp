@@ -125,6 +125,8 @@ TReportDesigner::TReportDesigner(const TReportRequest& request, QWidget* parent)
     splitter->addWidget(preview_);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    preview_->setMinimumWidth(380);
+    splitter->setSizes({620, 480});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(buttons);

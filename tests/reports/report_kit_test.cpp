@@ -161,6 +161,23 @@ TEST(ReportLayout, ProgressCanStopTheLayoutAndAFieldMissingFromTheRowsIsNamed) {
     }
 }
 
+TEST(ReportLayout, ColumnsWiderThanThePageAreCutAtItsMargin) {
+    TReportDefinition definition = ParseReportDefinition(smallDefinition);
+    definition.columns[1].width =
+        400; // the remark reaches past the margin, the quantity starts there
+    DataPacket rows = SmallRows();
+    THeadlessCanvas measure;
+    TPageSetup page{300, 400, 10, 10, 10, 10};
+    TReportLayout layout(definition, rows, {}, measure, page);
+    bool remark = false;
+    for (const auto& item : layout.Page(0).items) {
+        EXPECT_LE(item.rect.Right, 290) << item.text;
+        EXPECT_NE(item.text, "10") << "a column past the margin shows nothing";
+        remark = remark || item.text == "Cliente pediu reforço de gelo no galley";
+    }
+    EXPECT_FALSE(remark) << "the remark is cut at the margin";
+}
+
 TEST(ReportText, ValuesReferencesAndElision) {
     struct Case {
         const char* what;

@@ -166,7 +166,7 @@ std::string TReportLayout::Expand(const std::string& text, int row, int pageNumb
 
 void TReportLayout::Text(TReportPage& page, const TRect& box, TReportAlign align,
                          const std::string& text, int size, bool bold) const {
-    if (text.empty())
+    if (text.empty() || box.Width() <= 2 * cellPad)
         return;
     measure_.Font().SetSize(size);
     measure_.Font().SetBold(bold);
@@ -188,6 +188,13 @@ void TReportLayout::Text(TReportPage& page, const TRect& box, TReportAlign align
     page.items.push_back(std::move(item));
 }
 
+TRect TReportLayout::Cell(std::size_t column, int top, int bottom) const {
+    // Columns wider than the page are cut at its right margin (and those past it are empty).
+    const int right = page_.width - page_.right;
+    const int left = std::min(columnLeft_[column], right);
+    return Rect(left, top, std::min(left + definition_.columns[column].width, right), bottom);
+}
+
 void TReportLayout::TotalsBand(TReportPage& page, int top, const std::string& caption,
                                int totals) const {
     const int size = definition_.fontSize;
@@ -198,7 +205,8 @@ void TReportLayout::TotalsBand(TReportPage& page, int top, const std::string& ca
             firstTotal = c;
             break;
         }
-    int captionRight = firstTotal < columns ? columnLeft_[firstTotal] : page_.width - page_.right;
+    int captionRight = std::min(firstTotal < columns ? columnLeft_[firstTotal] : page_.width,
+                                page_.width - page_.right);
     Text(page, Rect(page_.left, top, captionRight, top + rowHeight_), TReportAlign::Left, caption,
          size, true);
     for (int c = firstTotal; c < columns; ++c) {
@@ -209,8 +217,7 @@ void TReportLayout::TotalsBand(TReportPage& page, int top, const std::string& ca
         std::string text = column.total == TReportTotal::Count
                                ? FormatReportValue(Variant(value), "0")
                                : FormatReportValue(Variant(value), column.format);
-        Text(page, Rect(columnLeft_[c], top, columnLeft_[c] + column.width, top + rowHeight_),
-             column.align, text, size, true);
+        Text(page, Cell(c, top, top + rowHeight_), column.align, text, size, true);
     }
 }
 
@@ -238,8 +245,7 @@ TReportPage TReportLayout::Page(int index) const {
     int titleLine = LineHeight(size, true) + 2;
     for (std::size_t c = 0; c < definition_.columns.size(); ++c) {
         const auto& column = definition_.columns[c];
-        Text(page, Rect(columnLeft_[c], y, columnLeft_[c] + column.width, y + titleLine),
-             column.align, column.title, size, true);
+        Text(page, Cell(c, y, y + titleLine), column.align, column.title, size, true);
     }
     y += titleLine;
     page.items.push_back(Rule(left, y, right, y + 1));
@@ -259,8 +265,7 @@ TReportPage TReportLayout::Page(int index) const {
         case Band::Kind::Detail:
             for (std::size_t c = 0; c < definition_.columns.size(); ++c) {
                 const auto& column = definition_.columns[c];
-                Text(page, Rect(columnLeft_[c], y, columnLeft_[c] + column.width, y + rowHeight_),
-                     column.align,
+                Text(page, Cell(c, y, y + rowHeight_), column.align,
                      FormatReportValue(rows_.rows[band.row].values[columnField_[c]], column.format),
                      size, false);
             }

@@ -85,6 +85,7 @@ private:
     std::string Expand(const std::string& text, int row, int pageNumber) const;
     void Text(TReportPage& page, const TRect& box, TReportAlign align, const std::string& text,
               int size, bool bold) const;
+    TRect Cell(std::size_t column, int top, int bottom) const;
     void TotalsBand(TReportPage& page, int top, const std::string& caption, int totals) const;
 
     TReportDefinition definition_;
