@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -129,6 +130,21 @@ TEST(ReportPdf, WrittenOffscreenItsTextHoldsTheTitleTheRowsAndEveryPage) {
     }
     if (!std::getenv("ATE_REPORT_PDF_DIR"))
         fs::remove_all(Temporary("").parent_path());
+}
+
+TEST(ReportPrint, APrinterGetsTheSamePages) {
+    // The print dialog's printer, sent to a file so its pages can be read back.
+    fs::path file = Temporary("Ate015_printer.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file.string()));
+    EXPECT_EQ(PaintReport(Request(120), printer), 2);
+    std::string text = PdfText(file);
+    EXPECT_NE(text.find("Plano de Vôo Cancelado"), std::string::npos);
+    EXPECT_NE(text.find("Página 2 de 2"), std::string::npos);
+    EXPECT_NE(text.find("1119 "), std::string::npos) << "the last row";
+    if (!std::getenv("ATE_REPORT_PDF_DIR"))
+        fs::remove_all(file.parent_path());
 }
 
 TEST(ReportCsvFile, HoldsTheRowsAsTheKitWritesThem) {
