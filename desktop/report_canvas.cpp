@@ -7,7 +7,7 @@
 
 #include "desktop/qt_keys.h"
 #include "desktop/qt_widgetset.h"
-#include "platform/ui/utf8.h"
+#include "platform/data/text.h"
 
 QFont TReportQtCanvas::ReportFont(const TFont& font) {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -23,7 +23,7 @@ const TReportQtCanvas::Face& TReportQtCanvas::Current() {
     auto it = faces_.find(key);
     if (it == faces_.end()) {
         QFont font = ReportFont(Font());
-        it = faces_.emplace(key, Face{font, QFontMetricsF(font)}).first;
+        it = faces_.emplace(key, Face{font, QFontMetricsF(font), {}}).first;
     }
     return it->second;
 }

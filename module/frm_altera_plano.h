@@ -50,6 +50,8 @@ public:
     // Page 0 shown and its page change run once; sets boActive.
     void AtivacaoInicialPagina();
     void dtsPadraoStateChange(TDataSource& source) override;
+    // The print button opens the cancelled flight plans report (reports room).
+    void sbtImprimirClick(TComponent* sender) override;
 
     // The page shown, and its page change run (the page menu items).
     void MostraPagina(TTabSheet* page);

@@ -153,7 +153,7 @@ private:
 class ReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDialogs(nullptr);
+        SetDialogs(std::make_unique<TScriptedDialogs>());
         ScriptedDialogs().Reset();
         Application->SetWidgetSet(nullptr);
         HeadlessUI().Reset();

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "module/host/report/report_text.h"
+#include "platform/data/text.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/utf8.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "platform/data/datetime.h"
 #include "platform/data/exceptions.h"
 #include "platform/data/field.h"
+#include "platform/data/text.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/utf8.h"
 
 namespace {
 
