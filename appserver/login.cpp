@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "appserver/branch_rights.h"
 #include "appserver/log_text.h"
 #include "appserver/request_bodies.h"
 #include "appserver/server.h"
@@ -27,7 +28,8 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 struct LoginDesk::Attempt {
     LoginRequest request;
     std::string address;
-    Variant stored; // the operator's hash; null when the operator is unknown
+    Variant stored;         // the operator's hash; null when the operator is unknown
+    bool mayWorkAt = false; // at the branch asked for
     std::chrono::steady_clock::time_point start;
     std::function<void(HttpAnswer)> done;
     ~Attempt() { sodium_memzero(request.password.data(), request.password.size()); }
@@ -79,6 +81,7 @@ void LoginDesk::Login(std::string_view body, const std::string& address, Store::
                            .IsNull();
         attempt->stored = lease->Value("SELECT CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = :o",
                                        {req.operatorCode}, FieldKind::Text);
+        attempt->mayWorkAt = MayWorkAt(*lease, req.operatorCode, req.branch);
         tx.Commit();
     } catch (const std::exception& e) {
         log_.error("session {}: store failure: {}", who, MessageExcerpt(e.what()));
@@ -119,6 +122,11 @@ void LoginDesk::Check(const std::shared_ptr<Attempt>& attempt) {
         return attempt->done(Service::Error(401, badCredentials));
     }
     throttle_.Succeeded(req.operatorCode, attempt->address);
+    // Said only to whoever knows the password.
+    if (!attempt->mayWorkAt) {
+        log_.info("session {} refused (403): may not work at branch {}", who, Excerpt(req.branch));
+        return attempt->done(Service::Error(403, BranchRefusal(req.operatorCode, req.branch)));
+    }
     std::string token = sessions_.Open(req.operatorCode, req.branch, Now());
     JsonWriter w;
     w.BeginObject();

@@ -144,6 +144,13 @@ const char* const tables[] = {
         CDOPERADOR VARCHAR(12) NOT NULL REFERENCES OPERADOR,
         PRIMARY KEY (CDGRUPOPER, CDOPERADOR)))",
 
+    // The branches each operator may work at: a session opens only at one of them, and a
+    // call that names another branch is refused.
+    R"(CREATE TABLE IF NOT EXISTS OPERFILIAL (
+        CDOPERADOR VARCHAR(12) NOT NULL REFERENCES OPERADOR,
+        CDFILIAL VARCHAR(4) NOT NULL REFERENCES FILIAL,
+        PRIMARY KEY (CDOPERADOR, CDFILIAL)))",
+
     // --- Branch parameters --------------------------------------------------------------------
     // DTBLOQDEL: plans dated on or before it are locked; CDGRUPOPALTDEL: the group that may
     // release them; IDBLOQDELCOMPFA "S": no service added once a delivery is billed.

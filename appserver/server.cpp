@@ -31,6 +31,7 @@
 #include <thread>
 
 #include "appserver/connection_limits.h"
+#include "appserver/database_file.h"
 #include "appserver/log_text.h"
 #include "appserver/login.h"
 #include "appserver/methods.h"
@@ -119,6 +120,7 @@ private:
 struct ConnectionContext {
     Router& router;
     LoginDesk& logins;
+    const DatabaseFile& databaseFile;
     spdlog::logger& log;
     std::size_t bodyLimit;
     std::chrono::milliseconds headerTimeout; // from a request's first byte to its last header
@@ -230,6 +232,12 @@ private:
         auto& req = parser_->get();
         bool keepAlive = req.keep_alive();
         unsigned version = req.version();
+        if (IsLogin(req) || req.target().starts_with("/rpc/")) {
+            if (std::string why = context_.databaseFile.Check(); !why.empty()) {
+                context_.log.error("{}", why);
+                return Answer(Service::Error(503, why), keepAlive, version);
+            }
+        }
         if (IsLogin(req)) {
             auto done = [self = shared_from_this(), keepAlive, version](HttpAnswer answer) {
                 asio::post(self->stream_.get_executor(),
@@ -452,6 +460,7 @@ struct AppServer::Impl {
     std::unique_ptr<Router> router;
     std::unique_ptr<LoginDesk> logins;
     std::unique_ptr<ConnectionContext> context;
+    std::unique_ptr<DatabaseFile> databaseFile;
     AddressSlots slots; // before the workers: their connections hold slots
     AcceptBackoff acceptBackoff;
     std::vector<std::unique_ptr<Worker>> workers;  // after the store: they give it back first
@@ -484,6 +493,7 @@ void AppServer::Start() {
                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
     // The store first: a server that cannot reach its database does not listen.
+    bool fileExisted = DatabaseFile::Exists(s.options.db);
     CreateDatabase(s.options.db);
     if (s.options.demo) {
         auto target = ParseDb(s.options.db);
@@ -497,6 +507,19 @@ void AppServer::Start() {
         }
     }
     s.store = std::make_unique<Store>(s.options.db, static_cast<std::size_t>(threads));
+    s.databaseFile = std::make_unique<DatabaseFile>(s.options.db);
+    {
+        auto session = OpenSession(ParseDb(s.options.db));
+        bool noOperator =
+            QueryValue(*session, "SELECT COUNT(*) FROM OPERADOR", {}, FieldKind::Integer)
+                .AsInteger() == 0;
+        if (noOperator) {
+            s.log->warn("the database {} {}has no operator: nobody can log in. Add one, or "
+                        "start with --demo and ATE_DEMO_PASSWORD for the demo data",
+                        s.store->target().display,
+                        fileExisted ? "" : "was not there and was created empty; it ");
+        }
+    }
     s.registry = BuildRegistry();
     s.service = std::make_unique<Service>(s.registry, s.sessions, *s.log);
     for (int i = 0; i < threads; ++i)
@@ -504,7 +527,7 @@ void AppServer::Start() {
     s.router = std::make_unique<Router>(*s.service);
     s.logins = std::make_unique<LoginDesk>(s.sessions, *s.log, LoginOptionsOf(s.options));
     s.context = std::make_unique<ConnectionContext>(ConnectionContext{
-        *s.router, *s.logins, *s.log, s.options.bodyLimit,
+        *s.router, *s.logins, *s.databaseFile, *s.log, s.options.bodyLimit,
         std::chrono::milliseconds(static_cast<long long>(s.options.headerSeconds * 1000)),
         std::chrono::milliseconds(static_cast<long long>(s.options.idleSeconds * 1000))});
 

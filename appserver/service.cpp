@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "appserver/arg_shapes.h"
+#include "appserver/branch_rights.h"
 #include "appserver/log_text.h"
 #include "appserver/request_bodies.h"
 #include "appserver/server.h"
@@ -101,6 +102,10 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
     if (std::string why = CheckArgs(*method, args); !why.empty()) {
         log_.info("rpc {} op={} refused (400): {}", method->name, who, why);
         return Error(400, why);
+    }
+    if (std::string why = CheckBranchRights(*lease, *method, args, who); !why.empty()) {
+        log_.info("rpc {} op={} refused (403): {}", method->name, who, why);
+        return Error(403, why);
     }
 
     try {
