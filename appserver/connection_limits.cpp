@@ -1,5 +1,6 @@
 #include "appserver/connection_limits.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace appserver {
@@ -31,6 +32,10 @@ std::size_t AcceptBackoff::Failed(Clock::time_point now) {
     std::size_t failures = failures_;
     failures_ = 0;
     return failures;
+}
+
+void ReturnLargeBlocks() {
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 }
 
 unsigned long RaiseDescriptorLimit() {

@@ -50,4 +50,10 @@ private:
 // one); returns the limit now in force, for the log.
 unsigned long RaiseDescriptorLimit();
 
+// Blocks of 4 MiB and more (the body, parser and arguments of a huge request) are mapped and
+// unmapped by themselves, so that what one huge request took goes back to the system once it
+// is answered. glibc would otherwise raise that threshold to the largest block freed and keep
+// such blocks in its heaps: 42 MiB per worker thread that served one 14 MiB call.
+void ReturnLargeBlocks();
+
 } // namespace appserver

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     log->debug("open descriptors allowed: {}", appserver::RaiseDescriptorLimit());
+    appserver::ReturnLargeBlocks();
     appserver::AppServer server(options);
     try {
         server.Start();
