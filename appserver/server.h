@@ -85,7 +85,8 @@ std::string HashPassword(const std::string& password,
                          PasswordCost cost = PasswordCost::Interactive);
 
 // Adds (or replaces the name and password of) an operator; optionally makes him a member of
-// the operator group `group`, which is created when missing.
+// the operator group `group`, which is created when missing. He may work at every branch the
+// database has at that moment (OPERFILIAL; SetOperatorBranches in branch_rights.h narrows it).
 void AddOperator(const std::string& db, const std::string& code, const std::string& name,
                  const std::string& password, PasswordCost cost = PasswordCost::Interactive,
                  const std::string& group = "");
