@@ -409,26 +409,39 @@ struct AppServer::Impl {
     void Accept() {
         Worker& to = *workers[next];
         next = (next + 1) % workers.size();
-        acceptor->async_accept(to.ioc, [this, &to](beast::error_code ec, tcp::socket socket) {
-            if (ec) {
-                if (ec == asio::error::operation_aborted || !acceptor->is_open())
-                    return;
-                // Out of descriptors, the failure repeats at once until a connection closes:
-                // wait a little (serving the open connections meanwhile), and say it seldom.
-                if (std::size_t failures = acceptBackoff.Failed(AcceptBackoff::Clock::now())) {
-                    log->warn("accept failed: {} ({} time(s) since the last such line); "
-                              "retrying every {} ms",
-                              ec.message(), failures, AcceptBackoff::retry.count());
+        try {
+            acceptor->async_accept(to.ioc, [this, &to](beast::error_code ec, tcp::socket socket) {
+                if (ec) {
+                    if (ec == asio::error::operation_aborted || !acceptor->is_open())
+                        return;
+                    return RetryAccept(ec.message());
                 }
-                acceptTimer->expires_after(AcceptBackoff::retry);
-                acceptTimer->async_wait([this](beast::error_code wait) {
-                    if (!wait)
-                        Accept();
-                });
-                return;
-            }
-            Admit(std::move(socket), to);
-            Accept();
+                try {
+                    Admit(std::move(socket), to);
+                } catch (const std::exception& e) {
+                    log->error("a new connection could not be set up: {}", e.what());
+                }
+                Accept();
+            });
+        } catch (const std::exception& e) {
+            // Setting up the next accept fails like accept itself when no descriptor is left
+            // (the first connection of a worker makes its event queue, which takes two).
+            RetryAccept(e.what());
+        }
+    }
+
+    // Out of descriptors, the failure repeats at once until a connection closes: wait a
+    // little (serving the open connections meanwhile), and say it seldom.
+    void RetryAccept(std::string_view why) {
+        if (std::size_t failures = acceptBackoff.Failed(AcceptBackoff::Clock::now())) {
+            log->warn("accept failed: {} ({} time(s) since the last such line); retrying every "
+                      "{} ms",
+                      why, failures, AcceptBackoff::retry.count());
+        }
+        acceptTimer->expires_after(AcceptBackoff::retry);
+        acceptTimer->async_wait([this](beast::error_code wait) {
+            if (!wait)
+                Accept();
         });
     }
 

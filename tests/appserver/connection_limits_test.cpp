@@ -128,6 +128,10 @@ TEST_P(ConnectionLimitsTest, OutOfDescriptorsTheServerBacksOffAndServesTheOpenCo
     for (int fd : fillers)
         close(fd);
     EXPECT_EQ(health.status, 200u);
+    // With descriptors again, the server accepts again.
+    RawConnection later(Port());
+    ASSERT_TRUE(later.Send(Http("GET", "/health", "")));
+    EXPECT_EQ(later.Answer().first, 200u);
 
     server_->Stop();
     std::string log = log_.Text();
