@@ -35,6 +35,8 @@ void TForecastPage::BuildGrid() {
     TDBGrid& grid = *frm.dbgPadrao;
     grid.TitleFont().SetColor(clMenuText);
     grid.Font().SetName("MS Sans Serif");
+    // The handler paints every cell whole.
+    grid.SetDefaultDrawing(false);
     struct Col {
         const char* field;
         int width; // 0: the default
