@@ -314,6 +314,8 @@ void TForecastPage::HabilitaComandosClasse() {
 
 void TForecastPage::dtsPrevPaxStateChange(TDataSource& source) {
     const bool inserting = source.State() == TDataSetState::dsInsert;
+    // The header with its controls (the plan room's lock) only while nothing is being edited.
+    frm.panPlaVooCia->SetEnabled(!::Editing(frm.dtsPadrao->State()));
     TDBGrid& grid = *frm.dbgPadrao;
     for (int i = 0; i < grid.Columns().Count(); ++i) {
         TColumn& column = grid.Columns()[i];
