@@ -67,6 +67,16 @@ TEST_F(ForecastStateTest, TheCurrentRowSetsTheClassCommandsAndWhetherTheGridEdit
     EXPECT_TRUE(Frm().panPlaVooCia->Enabled());
 }
 
+TEST_F(ForecastStateTest, AlterPutsTheRowInEditOnThePassengers) {
+    Open();
+    Frm().dbgPadrao->SetSelectedIndex(0);
+    EXPECT_TRUE(Act([&] { Frm().sbtAlterar->UserClick(); })) << Errors();
+    EXPECT_EQ(Cds().State(), TDataSetState::dsEdit);
+    ASSERT_NE(Frm().dbgPadrao->SelectedField(), nullptr);
+    EXPECT_EQ(Frm().dbgPadrao->SelectedField()->FieldName(), "QTTOTPAXAT");
+    Cds().Cancel();
+}
+
 TEST_F(ForecastStateTest, AReloadFromAnotherPageLeavesTheClassCommandsAlone) {
     Open();
     Frm().MostraPagina(Frm().tshServico);
