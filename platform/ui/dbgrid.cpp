@@ -24,7 +24,11 @@ TDBGrid::TDBGrid(TComponent* owner, std::string name)
     link_.UpdateData_ = [this] { CommitEditor(); };
 }
 
-TDBGrid::~TDBGrid() = default;
+// The widget set lets go of the grid while its columns still exist: its view may still read
+// their titles while it is taken down.
+TDBGrid::~TDBGrid() {
+    Application->WidgetSet().ComponentDestroyed(*this);
+}
 
 void TDBGrid::SetOptions(TDBGridOptions options) {
     if (options_ == options)
