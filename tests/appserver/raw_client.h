@@ -49,6 +49,9 @@ public:
             char scratch[16384];
             std::size_t n = ReadSome(scratch, sizeof scratch, ec);
             if (ec == boost::asio::error::eof) {
+                // Closed before a byte of an answer: nothing to finish (the parser asserts).
+                if (!parser.got_some())
+                    return {0, {}};
                 parser.put_eof(ec);
                 if (!ec && parser.is_done())
                     return {parser.get().result_int(), parser.get().body()};
