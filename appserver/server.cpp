@@ -38,6 +38,7 @@
 #include "appserver/log_text.h"
 #include "appserver/login.h"
 #include "appserver/methods.h"
+#include "appserver/read_only.h"
 #include "appserver/request_bodies.h"
 #include "appserver/schema.h"
 #include "appserver/service.h"
@@ -130,6 +131,11 @@ public:
             PreparedCall& call = std::get<PreparedCall>(prepared);
             if (!call.method->writes)
                 return service_.Run(call, db, buffer);
+            if (const DbTarget& target = writes_.store->target(); target.ReadOnly()) {
+                log_.info("rpc {} op={} refused: the database is read-only", call.method->name,
+                          call.session.operatorCode);
+                return Service::Error(200, ReadOnlyRefusal(target.display, call.method->name));
+            }
             // The answer comes through `later`, from a write thread.
             log_.debug("rpc {} op={} handed to the write threads", call.method->name,
                        call.session.operatorCode);
@@ -561,8 +567,17 @@ void AppServer::Start() {
 
     // The store first: a server that cannot reach its database does not listen.
     bool fileExisted = DatabaseFile::Exists(s.options.db);
-    CreateDatabase(s.options.db);
-    if (s.options.demo) {
+    const DbTarget dbTarget = ParseDb(s.options.db);
+    if (dbTarget.ReadOnly()) {
+        // Nothing is created or migrated: the schema must be the server's own already.
+        CheckReadOnlySchema(*OpenSession(dbTarget), *dbTarget.dialect, dbTarget.display);
+        s.log->warn("the database {} is read-only for this server (it may not write the file or "
+                    "its folder): reads are served, write calls are refused{}",
+                    dbTarget.display, s.options.demo ? "; --demo loads nothing" : "");
+    } else {
+        CreateDatabase(s.options.db);
+    }
+    if (s.options.demo && !dbTarget.ReadOnly()) {
         auto target = ParseDb(s.options.db);
         auto session = OpenSession(target);
         bool empty = QueryValue(*session, "SELECT COUNT(*) FROM FILIAL", {}, FieldKind::Integer)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "appserver/read_only.h"
 #include "platform/sql/binding.h"
 #include "platform/sql/columns.h"
 #include "platform/sql/location.h"
@@ -54,6 +55,11 @@ DbTarget ParseDb(const std::string& db) {
         location.dialect->backend == atesql::SqlBackend::SQLite ? &sqliteDialect : &postgresDialect;
     target.connect = std::move(location.connect);
     target.display = std::move(location.display);
+    const SqliteFileAccess file = ProbeSqliteFile(location.file);
+    if (file.readOnly)
+        target.access = atesql::SqlAccess::ReadOnly;
+    if (file.immutable)
+        target.connect = ImmutableSqliteConnect(location.file);
     return target;
 }
 
@@ -66,20 +72,23 @@ std::unique_ptr<soci::session> OpenSession(const DbTarget& target) {
         // SQLite starts (a no-op when something in the process already started it).
         static std::once_flag configured;
         std::call_once(configured, [] {
+            // File names of the form "file:..." are URIs (ImmutableSqliteConnect).
+            sqlite_api::sqlite3_config(SQLITE_CONFIG_URI, 1);
             sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
             sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         });
         // SQLite creates the file but not its folder (data/ on a fresh checkout).
         try {
-            auto parent = std::filesystem::path(target.display.substr(7)).parent_path();
-            if (!parent.empty())
-                std::filesystem::create_directories(parent);
+            if (!target.ReadOnly()) {
+                auto parent = std::filesystem::path(target.display.substr(7)).parent_path();
+                if (!parent.empty())
+                    std::filesystem::create_directories(parent);
+            }
         } catch (const std::filesystem::filesystem_error& e) {
             throw EStoreError("Cannot create the folder of " + target.display + ": " + e.what());
         }
     }
-    return atesql::OpenSqlSession(*target.dialect, target.connect, target.display,
-                                  atesql::SqlAccess::ReadWrite);
+    return atesql::OpenSqlSession(*target.dialect, target.connect, target.display, target.access);
 }
 
 struct Connection::Cached {

@@ -52,10 +52,15 @@ struct DbTarget {
     const Dialect* dialect = nullptr;
     std::string connect; // what the SOCI backend gets
     std::string display; // for messages and logs, without any password
+    // ReadOnly for a SQLite file that exists and that this process may not write, or whose
+    // folder it may not write (read_only.h): every connection then opens it read-only.
+    atesql::SqlAccess access = atesql::SqlAccess::ReadWrite;
+    bool ReadOnly() const { return access == atesql::SqlAccess::ReadOnly; }
 };
 DbTarget ParseDb(const std::string& db); // raises EStoreError for an unknown form
 
-// One connection, set up for its dialect. Raises Exception naming the database on failure.
+// One connection, set up for its dialect and the target's access. Raises Exception naming the
+// database on failure.
 std::unique_ptr<soci::session> OpenSession(const DbTarget& target);
 
 // One store connection with the statements it has prepared: a method's fixed SQL is parsed
