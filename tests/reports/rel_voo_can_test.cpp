@@ -251,17 +251,13 @@ TEST_F(RelVooCanTest, BranchCheckAndSearch) {
     EXPECT_EQ(f.edtNmFilial->Text(), "Salvador");
 }
 
-TEST_F(RelVooCanTest, ABranchQueryThatNamesTheOperatorGetsTheLoggedInOne) {
-    // The shape a branch-rights rule takes: here only ANA may work at 0002.
+TEST_F(RelVooCanTest, OnlyTheBranchesTheOperatorMayWorkAtAreOfferedAndAccepted) {
+    // ANA may work at 0001 and 0002, BIA at 0001 only (the fixture's OPERFILIAL).
     for (const char* who : {"ANA", "BIA"}) {
         TLoginContext context = LoginContext();
         context.operatorCode = who;
         SetLoginContext(context);
         TfrmRelVooCan& f = Form();
-        f.qryFilial->SQL.Clear();
-        f.qryFilial->SQL.Add("SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE ((CDFILIAL = "
-                             ":P_CDFILIAL) OR (:P_TCDFILIAL = 'T')) AND (CDFILIAL = '0001' OR "
-                             ":P_CDOPERADOR = 'ANA') ORDER BY CDFILIAL");
         f.medCdFilial->SetText("0002");
         f.sbtPrint->UserClick();
         EXPECT_EQ(Dialogs_().Trace(),

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "appserver/branch_rights.h"
 #include "appserver/server.h"
 #include "module/host/busy.h"
 #include "module/host/dialogs.h"
@@ -118,6 +119,10 @@ inline void LoadReportFixture(const std::string& location) {
                      s.quantity});
         }
     }
+    // ANA may work at both branches, BIA at 0001 only.
+    appserver::AddOperator(location, "ANA", "Ana Lima", "ana", appserver::PasswordCost::Minimal);
+    appserver::AddOperator(location, "BIA", "Bia Reis", "bia", appserver::PasswordCost::Minimal);
+    appserver::SetOperatorBranches(location, "BIA", {"0001"});
 }
 
 class ReportDb {
