@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "contract/flight.h"
 #include "contract/methods.h"
 
 namespace {
@@ -98,7 +99,11 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
     text << file.rdbuf();
     const std::string doc = text.str();
 
-    for (const contract::Method* m : contract::PlanReads) {
+    std::vector<const contract::Method*> methods(std::begin(contract::PlanReads),
+                                                 std::end(contract::PlanReads));
+    methods.insert(methods.end(), std::begin(contract::FlightMethods),
+                   std::end(contract::FlightMethods));
+    for (const contract::Method* m : methods) {
         SCOPED_TRACE(m->name);
         const Section section = ReadSection(doc, m->name);
         ASSERT_TRUE(section.found) << "no \"### `" << m->name << "(...)`\" section";
