@@ -126,10 +126,11 @@ void TfrmTrocaEquip::FormActivate(TComponent*) {
 }
 
 void TfrmTrocaEquip::dbgNovoServColExit(TComponent*) {
-    TField* field = dbgNovoServ->SelectedField();
-    if (!field || field->FieldName() != "NRDELIVERY" || !cdsNovoServ->Editing())
+    const int column = dbgNovoServ->SelectedIndex();
+    if (column < 0 || column >= dbgNovoServ->Columns().Count() ||
+        dbgNovoServ->Columns()[column].FieldName() != "NRDELIVERY" || !cdsNovoServ->Editing())
         return;
-    const std::string number = field->AsString();
+    const std::string number = cdsNovoServ->FieldByName("NRDELIVERY").AsString();
     if (number.empty())
         return;
     if (dbgNovoServ->Columns()[0].PickList().IndexOf(number) < 0)

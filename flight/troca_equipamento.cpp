@@ -25,7 +25,7 @@ void TFlightPage::TrocaEquipamento() {
 void TFlightPage::AplicaConfigServicos(const std::string& kind) {
     TClientDataSet& row = *frm.cdsPlanoVoo;
     auto value = [&row](const char* field) { return row.FieldByName(field).AsVariant(); };
-    ActiveShowAvi(&frm, 6);
+    TShowAvi busy(&frm, 6);
     Variant kindRef = kind;
     cdsMischand->SetData(frm.Chama(
         "GetMischand", {value("CDFILIAL"), value("CDCIA"), value("NRVOO"), value("CDTRECHO"),
