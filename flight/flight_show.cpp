@@ -39,6 +39,20 @@ void TFlightPage::cdsPlanoVooAfterScroll(TClientDataSet& cds) {
     });
     grbObsPlanoVoo->SetCaption(
         frm.msgPadrao->Msg(situation == "1" || situation == "2" ? "Obs2" : "Obs"));
+    // The movement date is typed only where the segment's rule does not derive it (a typed
+    // date would be overwritten by the post).
+    bool derived = true;
+    if (cds.Active() && !cds.IsEmpty()) {
+        for (const char* field : {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO"})
+            qryVooTrechoAux->ParamByName(std::string("P_") + field)
+                .SetAsString(cds.FieldByName(field).AsString());
+        qryVooTrechoAux->Open();
+        const std::string rule = qryVooTrechoAux->IsEmpty()
+                                     ? std::string()
+                                     : qryVooTrechoAux->FieldByName("IDTIPAJUSFAT").AsString();
+        derived = rule.empty() || rule == "1" || rule == "2";
+    }
+    depDtAbastPla->SetReadOnly(derived);
 }
 
 void TFlightPage::cdsPlanoVooAfterCancel(TClientDataSet& cds) {

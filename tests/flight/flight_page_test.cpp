@@ -281,6 +281,15 @@ TEST_F(FlightPageTest, TheMovementDateFollowsTheSegmentsRule) {
     }
 }
 
+TEST_F(FlightPageTest, TheMovementDateIsTypedOnlyWhereTheRuleDoesNotDeriveIt) {
+    db_->Exec("UPDATE VOOTRECHO SET IDTIPAJUSFAT = '3' WHERE NRVOO = '1234' AND CDTRECHO = '02'");
+    ShowFlight(0);
+    EXPECT_TRUE(Frm().depDtAbastPla->ReadOnly());
+    ASSERT_TRUE(Frm().medSgCia->UserFocus());
+    ShowFlight(1);
+    EXPECT_FALSE(Frm().depDtAbastPla->ReadOnly());
+}
+
 TEST_F(FlightPageTest, CancellationOfEachKindShowsTheNewSituation) {
     ShowFlight();
     EXPECT_TRUE(Frm().rdbPendente->Checked());
