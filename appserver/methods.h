@@ -74,6 +74,7 @@ private:
 MethodRegistry BuildRegistry();
 void RegisterPlanReads(MethodRegistry& registry);
 void RegisterGuards(MethodRegistry& registry);
+void RegisterForecast(MethodRegistry& registry);
 void RegisterFlight(MethodRegistry& registry);
 
 // "" when the arguments fit the method, else a message naming the argument at fault: a wrong

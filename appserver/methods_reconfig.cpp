@@ -8,6 +8,7 @@
 #include "appserver/error_forms.h"
 #include "appserver/flight_plan.h"
 #include "appserver/plan_lock.h"
+#include "appserver/quantities.h"
 #include "appserver/reconfig_quantities.h"
 #include "appserver/store.h"
 #include "contract/flight.h"
@@ -322,11 +323,16 @@ Variant CancelaHandMisc(CallContext& call) {
                 }
                 delivery = Variant(static_cast<long long>(number));
             }
-            ConfiguredProportion config{
-                rows.Text(i, "IDPROPSE"), NumberOr0(rows.Get(i, "NRPROPAX")),
-                NumberOr0(rows.Get(i, "VRLOADING")), NumberOr0(rows.Get(i, "QTSERVFIX"))};
-            const ServiceQuantities q = ComputeQuantities(call.db, key.branch, key.airline, service,
-                                                          config, fc->second.passengers);
+            QuantityRule rule;
+            rule.service = service;
+            rule.type = rows.Text(i, "IDPROPSE");
+            if (!fc->second.passengers.IsNull())
+                rule.passengers = fc->second.passengers.AsDouble();
+            rule.proportion = NumberOr0(rows.Get(i, "NRPROPAX"));
+            rule.load = NumberOr0(rows.Get(i, "VRLOADING"));
+            rule.fixed = NumberOr0(rows.Get(i, "QTSERVFIX"));
+            const RequestedQuantity q =
+                ComputeRequested(rule, PropServicoBands(call.db, key.branch, key.airline, service));
             const double standby = NumberOr0(rows.Get(i, "QTSESTBY"));
             const ServicePrice price = PriceInForce(call.db, key.branch, key.airline, service, day);
             const DataPacket catalog = call.db.Query(
@@ -344,12 +350,12 @@ Variant CancelaHandMisc(CallContext& call) {
                         Variant(cls),
                         Variant(cycles.at(cls)),
                         Variant(service),
-                        Variant(QuantityToProduce(q, standby, 0)),
+                        Variant(QuantityToProduce(q.requested, q.fixed, standby, 0)),
                         Variant(standby),
                         solic,
-                        Variant(QuantityToBill(price.type, q)),
+                        Variant(QuantityToBill(price.type, q.requested, q.fixed)),
                         fixed,
-                        q.loading > 0 ? Variant(q.loading) : Variant(),
+                        q.load > 0 ? Variant(q.load) : Variant(),
                         q.proportion > 0 ? Variant(q.proportion) : Variant(),
                         catalog.rows.front().values[0],
                         price.dollar,

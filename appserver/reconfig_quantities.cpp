@@ -1,7 +1,5 @@
 #include "appserver/reconfig_quantities.h"
 
-#include <cmath>
-
 #include "appserver/error_forms.h"
 #include "appserver/store.h"
 #include "platform/data/datetime.h"
@@ -36,44 +34,6 @@ std::string AirlineName(Connection& db, const std::string& airline) {
     return name.IsNull() ? airline : name.AsString();
 }
 
-ServiceQuantities ComputeQuantities(Connection& db, const std::string& branch,
-                                    const std::string& airline, const std::string& service,
-                                    const ConfiguredProportion& config, const Variant& passengers) {
-    ServiceQuantities q;
-    const double pax = passengers.IsNull() ? 0.0 : passengers.AsDouble();
-    if (config.type == "1") {
-        if (passengers.IsNull())
-            RefuseService("Eser_N_inf", service);
-        q.requested = pax;
-    } else if (config.type == "2") {
-        if (config.proportion <= 0)
-            RefuseService("Eser_N_Cad", service);
-        q.proportion = config.proportion;
-        q.requested = std::ceil(pax / config.proportion);
-    } else if (config.type == "3") {
-        const Variant band =
-            db.Value("SELECT QTSERVICO FROM PROPSERVICO WHERE CDFILIAL = :f AND CDCIA = :c AND "
-                     "CDSERVICO = :s AND QTPAXDE <= :p AND QTPAXATE >= :q ORDER BY QTPAXDE",
-                     {branch, airline, service, pax, pax}, FieldKind::Number);
-        if (band.IsNull())
-            RefuseService("Eser_SerPa", service);
-        q.requested = band.AsDouble();
-    } else if (config.type == "4") {
-        if (config.loading <= 0)
-            RefuseService("Eser_Loadn", service);
-        q.loading = config.loading;
-        q.requested = std::ceil(pax * config.loading / 100.0);
-    } else if (config.type == "5") {
-        if (config.fixed <= 0)
-            RefuseService("Eser_V_zer", service);
-        q.fixed = config.fixed;
-    } else {
-        throw MethodError("O serviço " + service + " tem um tipo de proporção desconhecido (\"" +
-                          config.type + "\"); nada foi gravado.");
-    }
-    return q;
-}
-
 ServicePrice PriceInForce(Connection& db, const std::string& branch, const std::string& airline,
                           const std::string& service, TDateTime day) {
     const Variant date = Variant::FromDateTime(DateOf(day));
@@ -106,14 +66,6 @@ ServicePrice PriceInForce(Connection& db, const std::string& branch, const std::
     price.standby = v[2];
     price.type = v[3].IsNull() ? std::string() : v[3].AsString();
     return price;
-}
-
-double QuantityToBill(const std::string& priceType, const ServiceQuantities& q) {
-    return priceType == "2" ? 1.0 : q.requested + q.fixed;
-}
-
-double QuantityToProduce(const ServiceQuantities& q, double standby, double courtesy) {
-    return q.requested + q.fixed + standby + courtesy;
 }
 
 } // namespace appserver

@@ -1,8 +1,7 @@
 #pragma once
-// What rebuilding a plan's services from a configuration needs: the menu cycle in force, the
-// quantities of a configured service for a class's passengers, and the prices of the table in
-// force. Each refusal is the coded form the screen decodes ("#" with the service code, "¿"
-// with the airline's name).
+// What rebuilding a plan's services from a configuration needs besides the quantities
+// (quantities.h): the menu cycle in force and the prices of the table in force. Each refusal is
+// the coded form the screen decodes ("#" with the service code, "¿" with the airline's name).
 #include <string>
 
 #include "appserver/methods.h"
@@ -18,28 +17,6 @@ std::string CycleInForce(Connection& db, const std::string& airline, const std::
 // The airline's name (NMCIA), for the "¿" refusals; the code when it is not registered.
 std::string AirlineName(Connection& db, const std::string& airline);
 
-// A configured service's proportion: type "1".."5" with its values (0 when not configured).
-struct ConfiguredProportion {
-    std::string type;
-    double proportion = 0; // 1:N
-    double loading = 0;    // %
-    double fixed = 0;      // units
-};
-
-// The quantities a plan item gets.
-struct ServiceQuantities {
-    double requested = 0;  // QTSESOLICSP
-    double proportion = 0; // NRPROPAXSP
-    double loading = 0;    // VRLOADSESP
-    double fixed = 0;      // QTSERVFIXSP
-};
-
-// Raises MethodError in the "#" form (Eser_N_inf, Eser_N_Cad, Eser_SerPa, Eser_Loadn,
-// Eser_V_zer) with the service code. `passengers` null: not given.
-ServiceQuantities ComputeQuantities(Connection& db, const std::string& branch,
-                                    const std::string& airline, const std::string& service,
-                                    const ConfiguredProportion& config, const Variant& passengers);
-
 // The unit prices of the service in the price table in force on the day.
 struct ServicePrice {
     std::string table; // NRTABPRECO
@@ -50,10 +27,5 @@ struct ServicePrice {
 // ("#") for no price or a zero price, Eser_Preco ("#") for two prices in the table.
 ServicePrice PriceInForce(Connection& db, const std::string& branch, const std::string& airline,
                           const std::string& service, TDateTime day);
-
-// To bill: one unit for price type "2", else requested + fixed. To produce: requested + fixed
-// + stand-by + courtesy.
-double QuantityToBill(const std::string& priceType, const ServiceQuantities& q);
-double QuantityToProduce(const ServiceQuantities& q, double standby, double courtesy);
 
 } // namespace appserver

@@ -50,6 +50,10 @@ public:
     // Page 0 shown and its page change run once; sets boActive.
     void AtivacaoInicialPagina();
     void dtsPadraoStateChange(TDataSource& source) override;
+    // Delete: the forecast page deletes the current class (ExcluiPrevPax).
+    void sbtExcluirClick(TComponent* sender) override;
+    // The base screen's keys, then the forecast's stand-by filter.
+    void dbgPadraoKeyPress(TComponent* sender, char32_t& key) override;
 
     // The page shown, and its page change run (the page menu items).
     void MostraPagina(TTabSheet* page);

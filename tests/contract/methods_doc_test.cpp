@@ -4,12 +4,14 @@
 // contract gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "contract/forecast.h"
 #include "contract/flight.h"
 #include "contract/methods.h"
 
@@ -101,6 +103,10 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
 
     std::vector<const contract::Method*> methods(std::begin(contract::PlanReads),
                                                  std::end(contract::PlanReads));
+    methods.insert(methods.end(), std::begin(contract::ForecastMethods),
+                   std::end(contract::ForecastMethods));
+    // A packet tabled once is referred to by the later methods that answer it.
+    std::vector<const contract::Packet*> tabled;
     methods.insert(methods.end(), std::begin(contract::FlightMethods),
                    std::end(contract::FlightMethods));
     for (const contract::Method* m : methods) {
@@ -118,6 +124,9 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
         std::string table = "| # | Field | Kind |\n|---|---|---|\n";
         if (!m->array) {
             for (const contract::Packet* p : m->packets) {
+                if (std::find(tabled.begin(), tabled.end(), p) != tabled.end())
+                    continue;
+                tabled.push_back(p);
                 for (std::size_t i = 0; i < p->fields.size(); ++i) {
                     const contract::Field& f = p->fields[i];
                     const std::string n = std::to_string(i + 1);
