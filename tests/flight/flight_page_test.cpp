@@ -343,13 +343,20 @@ TEST_F(FlightPageTest, TheBareKeyOfARefusedCancellationShowsItsTextAndTheStoredS
     }
 }
 
-TEST_F(FlightPageTest, CancellingIsOffWhileTheRowIsEdited) {
+TEST_F(FlightPageTest, CancellingDeletingAndRegeneratingAreOffWhileTheRowIsEdited) {
     ShowFlight();
     Set("TXOBSUSRPV", "Motivo");
     EXPECT_FALSE(Frm().rdbCancelado->Enabled());
     EXPECT_FALSE(Frm().rdbCancCob->Enabled());
+    EXPECT_FALSE(Frm().mnuExcluiVoo->Enabled());
+    EXPECT_FALSE(Frm().sbtRegeraPlano->Enabled());
+    EXPECT_FALSE(Frm().medSgCia->Enabled());
     Row().Cancel();
     EXPECT_TRUE(Frm().rdbCancelado->Enabled());
+    EXPECT_TRUE(Frm().mnuExcluiVoo->Enabled());
+    EXPECT_TRUE(Frm().sbtExcluiVoo->Enabled());
+    EXPECT_TRUE(Frm().mnuRegerarPlanodeVoo->Enabled());
+    EXPECT_TRUE(Frm().medSgCia->Enabled());
 }
 
 } // namespace
