@@ -90,7 +90,10 @@ bool TFlightPage::CriaTrocaEquiPref() {
         frmTrocaEquip->SetWindowState(TWindowState::wsNormal);
         frmTrocaEquip->ShowModal();
     } catch (...) {
+        // A dialog whose first load failed closes as a refusal.
         Screen->SetCursor(TCursor::crDefault);
+        if (frmTrocaEquip)
+            frmTrocaEquip->Close();
         throw;
     }
     Screen->SetCursor(TCursor::crDefault);

@@ -157,6 +157,7 @@ TEST_F(FlightPageTest, TheAircraftQuestionsThreeAnswers) {
         EXPECT_EQ(Row().FieldByName("SGPREFIXO").AsString(), c.posted ? "PR-GUB" : "PR-GUA");
         if (c.message) {
             EXPECT_NE(Errors().find(Msg(c.message)), std::string::npos) << Errors();
+            EXPECT_EQ(Calls("GetMischand"), 2); // the prefix's, then once the equipment's
         }
         ASSERT_TRUE(Frm().medSgCia->UserFocus());
         ClearMessages();
@@ -202,6 +203,39 @@ TEST_F(FlightPageTest, AReconfigurationConfirmedInTheDialogReplacesTheServices) 
     // One per passenger of Y: 150, with its 4 stand-by.
     EXPECT_EQ(Rows(*Frm().cdsServPlano, {"CDCLASSE", "QTSESOLICSP", "QTATUAPRODSP"}), "01,150,154");
     EXPECT_NE(Errors().find(Msg("atualiza_sucesso")), std::string::npos) << Errors();
+}
+
+TEST_F(FlightPageTest, ADialogWhoseLoadFailedCannotBeConfirmed) {
+    db_->Exec("INSERT INTO CONFIGSERV (CDFILIAL, CDCIA, IDNIVELCS, NRVOO, CDTRECHO, SGPREFIXO, "
+              "CDEQUIP, CDCLASSE, CDCICLO, CDSERVICO, IDPROPSERV) VALUES ('0001', '0003', '2', "
+              "'', '', 'PR-GUB', '', '01', '0001', 'S001', '1')");
+    db_->Exec("DELETE FROM CICLOCIA");
+    ShowFlight();
+    Set("QTHRKDTCARPV", "0800");
+    Set("QTHRKDTDESPV", "0900");
+    Type(*Frm().dbeSgPrefixo, "PR-GUB");
+    Dialogs().AnswerButton(0);
+    // The dialog's load is refused: its catalog's text, and the dialog closes as a refusal.
+    EXPECT_FALSE(Post());
+    EXPECT_EQ(Dialogs().Texts().back(),
+              Frm().msgPadrao->MsgFmt("Evoo_Ciclo", {"Gol Linhas Aéreas"}));
+    EXPECT_FALSE(Frm().boIdCriado);
+    EXPECT_FALSE(Row().Editing());
+    EXPECT_EQ(Calls("CancelaHandMisc"), 0);
+    EXPECT_EQ(Stored("SGPREFIXO"), "PR-GUA");
+}
+
+TEST_F(FlightPageTest, APostOvertakenByAnotherOperatorShowsWhatIsStored) {
+    ShowFlight();
+    Set("QTHRKDTCARPV", "0800");
+    Set("QTHRKDTDESPV", "0900");
+    db_->Exec("UPDATE PLANOVOO SET HRPREVPOUPV = '2200' WHERE NRVOO = '1234' AND CDTRECHO = '01'");
+    EXPECT_FALSE(Post());
+    EXPECT_NE(Errors().find("foi alterado ou excluído por outro usuário"), std::string::npos)
+        << Errors();
+    EXPECT_EQ(Row().FieldByName("QTHRKDTCARPV").AsString(), "");
+    EXPECT_EQ(Row().ChangeCount(), 0);
+    EXPECT_EQ(Stored("QTHRKDTCARPV"), "");
 }
 
 TEST_F(FlightPageTest, AReconfigurationRefusedInTheDialogChangesNothing) {
