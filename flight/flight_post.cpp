@@ -165,11 +165,13 @@ void TFlightPage::AjustaDataMovimento() {
         movement.SetAsDateTime(d);
         return;
     }
-    // The branch's hours to GMT, from the header's branch parameters (-3 when not given).
+    // The branch's hours to GMT, from the header's branch parameters (-3 when not given): as
+    // the billing-period guard of this post has just read them, else as the header holds them.
     int gmt = -3;
-    if (frm.cdsParamComis->Active() && !frm.cdsParamComis->IsEmpty() &&
-        !frm.cdsParamComis->FieldByName("QTHRDIFGMT").IsNull())
-        gmt = static_cast<int>(std::trunc(frm.cdsParamComis->FieldByName("QTHRDIFGMT").AsFloat()));
+    TClientDataSet* params =
+        frm.cdsParamComisAux->Active() ? frm.cdsParamComisAux : frm.cdsParamComis;
+    if (params->Active() && !params->IsEmpty() && !params->FieldByName("QTHRDIFGMT").IsNull())
+        gmt = static_cast<int>(std::trunc(params->FieldByName("QTHRDIFGMT").AsFloat()));
     const int h = std::stoi(takeOff.substr(0, 2)) - gmt;
     movement.SetAsDateTime(h > 23 ? d + 1 : h < 0 ? d - 1 : d);
 }

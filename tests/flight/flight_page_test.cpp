@@ -295,18 +295,18 @@ TEST_F(FlightPageTest, TheMovementDateFollowsTheSegmentsRule) {
     struct Case {
         const char* rule;
         const char* takeOff;
-        int day; // D + day
+        Variant gmt; // the branch's hours to GMT
+        int day;     // D + day
     } cases[] = {
-        {"1", "2230", 0},
-        {"2", "2230", 1},
-        {"2", "2059", 0},
-        {"2", "2100", 1},
+        {"1", "2230", -3.0, 0},      {"2", "2230", -3.0, 1}, {"2", "2059", Variant(), 0},
+        {"2", "2100", Variant(), 1}, {"2", "2230", 0.0, 0},  {"2", "0100", 3.0, -1},
     };
     ShowFlight();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.rule) + " " + c.takeOff);
         db_->Exec("UPDATE VOOTRECHO SET IDTIPAJUSFAT = :r WHERE NRVOO = '1234' AND CDTRECHO = '01'",
                   {c.rule});
+        db_->Exec("UPDATE PARAMCOMIS SET QTHRDIFGMT = :g WHERE CDFILIAL = '0001'", {c.gmt});
         Set("QTHRKDTCARPV", "0800");
         Set("QTHRKDTDESPV", "0900");
         Set("HRPREVDECPV", c.takeOff);
