@@ -7,12 +7,15 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "appserver/store.h"
 #include "desktop/main_window.h"
 #include "desktop_fixture.h"
+#include "flight/frm_troca_equip.h"
 #include "module/frm_altera_plano.h"
 #include "module/globals.h"
 #include "platform/data/clock.h"
@@ -118,6 +121,68 @@ TEST_F(FlightDesktopTest, TheOperatorChangesTheTimesAndCancelsTheFlightWithCharg
         << player->Trace();
     // Cancelled with charge: the header in aqua.
     EXPECT_EQ(In<QLineEdit>(frm.medSgCia)->palette().color(QPalette::Text), QColor(0, 255, 255));
+}
+
+TEST_F(FlightDesktopTest, TheOperatorComparesTheServicesSideBySideAndConfirms) {
+    const Variant monthAgo = Variant::FromDateTime(FixtureDay() - 30);
+    for (const char* sql : {
+             "INSERT INTO EQUIPAMENTO VALUES ('0002', 'A320', 'Airbus A320')",
+             "INSERT INTO EQUIPCIA VALUES ('0001', '0003', '0002')",
+             "INSERT INTO PREFIXOCIA VALUES ('0001', '0003', 'PR-GUB', '0002')",
+             "INSERT INTO SETOR VALUES ('0005', 'Cozinha')",
+             "UPDATE SERVICO SET CDSETOR = '0005'",
+             "INSERT INTO CICLO VALUES ('0001', 'VERÃO', '255')",
+             "INSERT INTO CICLOCIA (CDCIA, CDCICLO, NRSEQCC) VALUES ('0003', '0001', 1)",
+             "INSERT INTO ITTABPRECOSE (CDFILIAL, CDCIA, NRTABPRECO, NRSEQPRECO, CDSERVICO, "
+             "VRPRURESE, IDTPPRECO) VALUES ('0001', '0003', '001', '1', 'S001', 12, '1')",
+             "INSERT INTO CONFIGSERV (CDFILIAL, CDCIA, IDNIVELCS, NRVOO, CDTRECHO, SGPREFIXO, "
+             "CDEQUIP, CDCLASSE, CDCICLO, CDSERVICO, IDPROPSERV, QTSESTBY) VALUES ('0001', "
+             "'0003', '2', '', '', 'PR-GUB', '', '02', '0001', 'S001', '1', 1)",
+         }) {
+        if (std::string(sql).rfind("INSERT INTO ITTABPRECOSE", 0) == 0)
+            server->Db().Exec("INSERT INTO TABPRECOSE (CDFILIAL, CDCIA, NRTABPRECO, "
+                              "DTINIVIGTAB, DTINCTAB) VALUES ('0001', '0003', '001', :d, :e)",
+                              {monthAgo, monthAgo});
+        server->Db().Exec(sql);
+    }
+    server->Db().Exec("INSERT INTO COMPOSERV (CDSERVICO, NRSEQCOMP, DSITEMCOMP, QTITEMCOMP, "
+                      "CDSETOR, DTINIVIGCOMP) VALUES ('S001', 1, 'Preparo', 1, '0005', :d)",
+                      {monthAgo});
+    TfrmAlteraPlano& frm = OpenFlightPage();
+    TypeAndLeave(frm.dbeKdtPouso, "0800");
+    TypeAndLeave(frm.dbekdtDeco, "0900");
+    TypeAndLeave(frm.dbeSgPrefixo, "PR-GUB");
+    EXPECT_EQ(S(In<QLineEdit>(frm.edtSgEquip)->text()), "A320");
+
+    player->Click("Atualizar serviços");
+    player->Click("OK"); // "Atualização realizada com sucesso."
+    std::string seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TfrmTrocaEquip* dialog = frm.frmTrocaEquip;
+        QWidget* window = dialog ? Qt().WidgetOf(dialog) : nullptr;
+        if (!window || !window->isVisible() || !dialog->boActive)
+            return;
+        poll.stop();
+        auto* before = WidgetOf<QTableView>(dialog->dbgServAnt);
+        auto* after = WidgetOf<QTableView>(dialog->dbgNovoServ);
+        seen = S(window->windowTitle()) + "|" + S(before->model()->index(0, 1).data().toString()) +
+               "|" + S(after->model()->index(0, 1).data().toString()) + "|" +
+               (before->mapTo(window, QPoint(0, 0)).x() < after->mapTo(window, QPoint(0, 0)).x()
+                    ? "side by side"
+                    : "not side by side");
+        QTest::mouseClick(WidgetOf<QToolButton>(dialog->sbtConfirma), Qt::LeftButton);
+    });
+    poll.start();
+    QTest::mouseClick(In<QToolButton>(frm.sbtConfirmar), Qt::LeftButton);
+    Settle();
+    poll.stop();
+    EXPECT_EQ(seen, "Troca de Equipamento/Prefixo|Refeição quente|Refeição quente|side by side")
+        << player->Trace();
+    EXPECT_EQ(Stored("SGPREFIXO"), "PR-GUB");
+    EXPECT_EQ(frm.cdsServPlano->RecordCount(), 1);
+    EXPECT_EQ(frm.cdsServPlano->FieldByName("CDCLASSE").AsString(), "02");
 }
 
 } // namespace
