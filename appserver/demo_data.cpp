@@ -392,12 +392,13 @@ struct Operator {
     const char* cd;
     const char* name;
     const char* group;
+    bool bothBranches; // works at 0002 as well as at 0001
 };
 const Operator operators[] = {
-    {"ANA", "Ana Beatriz Lima", "02"},
-    {"JOAO", "João Carlos Pereira", "02"},
-    {"CARL", "Carla Mendes Rocha", "01"},
-    {"RAFA", "Rafael Nunes Souza", "01"},
+    {"ANA", "Ana Beatriz Lima", "02", true},
+    {"JOAO", "João Carlos Pereira", "02", false},
+    {"CARL", "Carla Mendes Rocha", "01", false},
+    {"RAFA", "Rafael Nunes Souza", "01", true},
 };
 // The plan generator, which never logs in.
 constexpr const char* generator = "SIST";
@@ -540,6 +541,10 @@ void Loader::Registrations(const std::string& password) {
         Insert("OPERADOR", {"CDOPERADOR", "NMOPERADOR", "CDSENHOPER"},
                {o.cd, o.name, HashPassword(password)});
         Insert("OPERGRUPOP", {"CDGRUPOPER", "CDOPERADOR"}, {o.group, o.cd});
+        for (const char* branch : {"0001", "0002"}) {
+            if (branch == std::string("0001") || o.bothBranches)
+                Insert("OPERFILIAL", {"CDOPERADOR", "CDFILIAL"}, {o.cd, branch});
+        }
     }
     unsigned char secret[32];
     randombytes_buf(secret, sizeof secret);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "appserver/connection_limits.h"
 #include "appserver/server.h"
 #include "platform/data/exceptions.h"
 
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    log->debug("open descriptors allowed: {}", appserver::RaiseDescriptorLimit());
+    appserver::ReturnLargeBlocks();
     appserver::AppServer server(options);
     try {
         server.Start();

@@ -70,6 +70,20 @@ const std::vector<Migration> migrations = {
         TXALTERACAO TEXT NOT NULL,
         PRIMARY KEY (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, NRSEQHIST)))"},
      }},
+    {4,
+     "the branches each operator may work at",
+     {
+         // A session opens only at one of an operator's branches, and a call that names another
+         // branch is refused (branch_rights.h).
+         {R"(CREATE TABLE OPERFILIAL (
+                CDOPERADOR VARCHAR(12) NOT NULL REFERENCES OPERADOR,
+                CDFILIAL VARCHAR(4) NOT NULL REFERENCES FILIAL,
+                PRIMARY KEY (CDOPERADOR, CDFILIAL)))"},
+         // Operators of a database from before the rights keep what they had: every branch.
+         // Narrowing them is the administrator's (ate-appserver's operator command).
+         {"INSERT INTO OPERFILIAL (CDOPERADOR, CDFILIAL) SELECT O.CDOPERADOR, F.CDFILIAL "
+          "FROM OPERADOR O, FILIAL F"},
+     }},
 };
 
 bool TableExists(soci::session& session, const Dialect& dialect, const char* table) {

@@ -16,6 +16,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <soci/soci.h>
@@ -32,7 +33,12 @@
 #include <thread>
 #include <variant>
 
+#include "appserver/connection_limits.h"
+#include "appserver/database_file.h"
+#include "appserver/log_text.h"
+#include "appserver/login.h"
 #include "appserver/methods.h"
+#include "appserver/request_bodies.h"
 #include "appserver/schema.h"
 #include "appserver/service.h"
 #include "appserver/sessions.h"
@@ -48,10 +54,23 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// An idle keep-alive connection is closed after this; clients reconnect on their next call.
-constexpr auto idleTimeout = std::chrono::minutes(30);
 // The largest answer buffer a connection keeps for its next answer.
 constexpr std::size_t keptAnswerBytes = 1024 * 1024;
+// The largest JSON parser a connection keeps for its next request: one sized for a rare huge
+// body (about 14 bytes per byte of it) is given back once the request is answered.
+constexpr std::size_t keptParserBytes = 1024 * 1024;
+// What a connection buffers of a request beyond its body: the header (limited to 8 KiB by the
+// parser), a chunk's size line with its extensions, a trailer line. A longer line is refused.
+constexpr std::size_t bufferLimit = 32 * 1024;
+// The bytes of chunk extensions one request may carry (nothing here reads them).
+constexpr std::size_t chunkExtensionLimit = 1024;
+// A body must arrive within this, once its header has.
+constexpr auto bodyTimeout = std::chrono::minutes(2);
+
+bool IsLogin(const http::request_header<>& req) {
+    std::string_view target(req.target().data(), req.target().size());
+    return target.substr(0, target.find('?')) == "/session" && req.method() == http::verb::post;
+}
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -96,9 +115,8 @@ public:
             return HttpAnswer{200, R"({"status":"ok"})", {}};
         }
         if (target == "/session") {
-            if (req.method() != http::verb::post)
-                return Service::Error(405, "Use POST /session.");
-            return service_.Login(req.body(), db);
+            // POST goes to the connection's login (IsLogin).
+            return Service::Error(405, "Use POST /session.");
         }
         if (Lower(target) == rpcPath_) {
             if (req.method() != http::verb::post) {
@@ -128,10 +146,10 @@ public:
             return std::nullopt;
         }
         if (target.rfind("/rpc/", 0) == 0) {
-            return Service::Error(404, "Unknown object " + std::string(target.substr(5)) +
+            return Service::Error(404, "Unknown object " + Excerpt(target.substr(5)) +
                                            "; this server publishes " + ObjectName + ".");
         }
-        return Service::Error(404, "No such path: " + std::string(target) + ".");
+        return Service::Error(404, "No such path: " + Excerpt(target) + ".");
     }
 
 private:
@@ -141,22 +159,59 @@ private:
     std::string rpcPath_;
 };
 
+// What every connection of a server is given.
+struct ConnectionContext {
+    Router& router;
+    LoginDesk& logins;
+    const DatabaseFile& databaseFile;
+    spdlog::logger& log;
+    std::size_t bodyLimit;
+    std::chrono::milliseconds headerTimeout; // from a request's first byte to its last header
+    std::chrono::milliseconds idleTimeout;   // between the requests of a keep-alive connection
+};
+
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    // `db` is the store connection of the thread that runs the socket's io_context.
-    HttpConnection(tcp::socket socket, Router& router, Store::Lease& db, std::size_t bodyLimit)
-        : stream_(std::move(socket)), router_(router), db_(db), bodyLimit_(bodyLimit) {}
+    // `db` is the store connection of the thread that runs the socket's io_context; `slot`
+    // holds the connection's place in its address's share.
+    HttpConnection(tcp::socket socket, const ConnectionContext& context, Store::Lease& db,
+                   std::shared_ptr<void> slot, std::string address)
+        : stream_(std::move(socket)), context_(context), db_(db), slot_(std::move(slot)),
+          address_(std::move(address)), buffer_(bufferLimit) {}
 
     void Start() {
         asio::dispatch(stream_.get_executor(),
-                       beast::bind_front_handler(&HttpConnection::Read, shared_from_this()));
+                       beast::bind_front_handler(&HttpConnection::Read, shared_from_this(), true));
     }
 
 private:
-    void Read() {
+    // Waits for a request's first bytes (an idle keep-alive connection waits at most the idle
+    // time, a new one the header time), then gives its header the header time.
+    void Read(bool first) {
+        if (buffer_.size() > 0)
+            return ReadHeader();
+        stream_.expires_after(first ? context_.headerTimeout : context_.idleTimeout);
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    self->buffer_.commit(n);
+                                    if (ec)
+                                        return self->Close();
+                                    self->ReadHeader();
+                                });
+    }
+
+    void ReadHeader() {
         parser_.emplace();
-        parser_->body_limit(bodyLimit_);
-        stream_.expires_after(idleTimeout);
+        parser_->body_limit(context_.bodyLimit);
+        extensionBytes_ = 0;
+        onChunkHeader_ = [this](std::uint64_t, beast::string_view extensions,
+                                beast::error_code& ec) {
+            extensionBytes_ += extensions.size();
+            if (extensionBytes_ > chunkExtensionLimit)
+                ec = http::error::bad_chunk_extension;
+        };
+        parser_->on_chunk_header(onChunkHeader_);
+        stream_.expires_after(context_.headerTimeout);
         http::async_read_header(
             stream_, buffer_, *parser_,
             beast::bind_front_handler(&HttpConnection::OnHeader, shared_from_this()));
@@ -164,11 +219,17 @@ private:
 
     // A client that asks first (curl does for bodies over 1 MiB) would otherwise wait about a
     // second before sending the body. A Content-Length over the limit already failed the
-    // header read, so it gets its 413 without the go-ahead.
+    // header read, so it gets its 413 without the go-ahead; so does a login body over its
+    // own, smaller limit.
     void OnHeader(beast::error_code ec, std::size_t bytes) {
         if (ec || parser_->is_done())
             return OnRead(ec, bytes);
         auto& req = parser_->get();
+        if (IsLogin(req)) {
+            if (parser_->content_length() && *parser_->content_length() > LoginBodyLimit)
+                return OnRead(http::error::body_limit, 0);
+            parser_->body_limit(LoginBodyLimit);
+        }
         if (req.version() >= 11 && beast::iequals(req[http::field::expect], "100-continue")) {
             continue_ = {http::status::continue_, req.version()};
             return http::async_write(
@@ -185,6 +246,7 @@ private:
     }
 
     void ReadBody() {
+        stream_.expires_after(bodyTimeout);
         http::async_read(stream_, buffer_, *parser_,
                          beast::bind_front_handler(&HttpConnection::OnRead, shared_from_this()));
     }
@@ -196,9 +258,12 @@ private:
             return Close();
         }
         if (ec == http::error::body_limit) {
+            std::size_t limit = parser_->is_header_done() && IsLogin(parser_->get())
+                                    ? LoginBodyLimit
+                                    : context_.bodyLimit;
             return Answer(Service::Error(413, "The request body is larger than the server "
                                               "takes (" +
-                                                  std::to_string(bodyLimit_) + " bytes)."),
+                                                  std::to_string(limit) + " bytes)."),
                           false, 11);
         }
         if (ec) {
@@ -208,8 +273,27 @@ private:
                           11);
         }
         auto& req = parser_->get();
-        const bool keepAlive = req.keep_alive();
-        const unsigned version = req.version();
+        bool keepAlive = req.keep_alive();
+        unsigned version = req.version();
+        if (IsLogin(req) || req.target().starts_with("/rpc/")) {
+            if (std::string why = context_.databaseFile.Check(); !why.empty()) {
+                context_.log.error("{}", why);
+                return Answer(Service::Error(503, why), keepAlive, version);
+            }
+        }
+        if (IsLogin(req)) {
+            auto done = [self = shared_from_this(), keepAlive, version](HttpAnswer answer) {
+                asio::post(self->stream_.get_executor(),
+                           [self, keepAlive, version, answer = std::move(answer)]() mutable {
+                               self->Answer(std::move(answer), keepAlive, version);
+                           });
+            };
+            try {
+                return context_.logins.Login(req.body(), address_, db_, std::move(done));
+            } catch (const std::exception& e) {
+                return Answer(Failure(e), false, version);
+            }
+        }
         // A write answers later, from a write thread: its answer is sent from this connection's
         // own thread, and the connection reads nothing more until then.
         Later later = [self = shared_from_this(), keepAlive, version](HttpAnswer answer) mutable {
@@ -219,11 +303,29 @@ private:
                 self->Answer(std::move(answer), keepAlive, version);
             });
         };
-        if (auto answer = router_.Route(req, json_, db_, spare_, std::move(later)))
+        std::optional<HttpAnswer> answer;
+        try {
+            answer = context_.router.Route(req, json_, db_, spare_, std::move(later));
+        } catch (const std::exception& e) {
+            answer = Failure(e);
+            keepAlive = false;
+        }
+        if (answer)
             Answer(std::move(*answer), keepAlive, version);
     }
 
+    // Whatever a handler did not expect ends its request, never the server.
+    HttpAnswer Failure(const std::exception& e) {
+        context_.log.error("request from {} failed: {}", address_, MessageExcerpt(e.what()));
+        return Service::Error(500, "Internal error of the application server.");
+    }
+
     void Answer(HttpAnswer answer, bool keepAlive, unsigned version) {
+        // What the request held is not kept while the answer is written and the connection
+        // waits: its body, and a JSON parser grown for a large one.
+        parser_.reset();
+        if (json_.capacity() > keptParserBytes)
+            json_ = simdjson::dom::parser();
         res_ = {};
         res_.version(version);
         res_.result(answer.status);
@@ -242,11 +344,12 @@ private:
         // Its memory for the next answer; a rare huge one is not kept by an idle connection.
         if (res_.body().capacity() <= keptAnswerBytes)
             spare_ = std::move(res_.body());
+        res_ = {};
         written_ = {};
         if (ec)
             return Close();
         if (keepAlive)
-            return Read();
+            return Read(false);
         // Closing with unread bytes would reset the connection and could lose the answer at
         // the client: stop sending, then read what it still sends until it closes.
         beast::error_code ignored;
@@ -271,16 +374,19 @@ private:
     }
 
     beast::tcp_stream stream_;
+    const ConnectionContext& context_;
+    Store::Lease& db_;
+    std::shared_ptr<void> slot_;
+    std::string address_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
+    std::function<void(std::uint64_t, beast::string_view, beast::error_code&)> onChunkHeader_;
+    std::size_t extensionBytes_ = 0;
     http::response<http::string_body> res_;
     http::response<http::empty_body> continue_; // "100 Continue", alive while it is written
-    Router& router_;
-    Store::Lease& db_;
-    std::size_t bodyLimit_;
-    simdjson::dom::parser json_; // reused by every request of the connection
-    std::string spare_;          // the memory of the last answer, for the next one
-    Variant written_;            // what the answer being sent was written from
+    simdjson::dom::parser json_;                // reused by the requests of the connection
+    std::string spare_;                         // the memory of the last answer, for the next one
+    Variant written_;                           // what the answer being sent was written from
     std::array<char, 16384> scratch_;
 };
 
@@ -319,8 +425,31 @@ struct Worker {
 
 } // namespace
 
+LoginOptions LoginOptionsOf(const ServerOptions& options) {
+    LoginOptions login;
+    login.passwordThreads = options.passwordThreads;
+    login.passwordQueue = options.passwordQueue;
+    return login;
+}
+
+// Runs a worker's io_context until it is stopped. An exception out of a handler (Beast's
+// parser raises for a few malformed inputs) has ended that handler's connection, whose
+// operation it destroyed; the others go on.
+void RunWorker(asio::io_context& ioc, spdlog::logger& log) {
+    for (;;) {
+        try {
+            ioc.run();
+            return;
+        } catch (const std::exception& e) {
+            log.error("a connection failed: {}", MessageExcerpt(e.what()));
+        }
+    }
+}
+
 struct AppServer::Impl {
-    explicit Impl(ServerOptions o) : options(std::move(o)), sessions(options.sessionIdleMinutes) {
+    explicit Impl(ServerOptions o)
+        : options(std::move(o)), sessions(options.sessionIdleMinutes),
+          slots(options.connectionsPerAddress) {
         log = options.logger;
         if (!log) {
             log = std::make_shared<spdlog::logger>(
@@ -333,20 +462,59 @@ struct AppServer::Impl {
     void Accept() {
         Worker& to = *workers[next];
         next = (next + 1) % workers.size();
-        acceptor->async_accept(to.ioc, [this, &to](beast::error_code ec, tcp::socket socket) {
-            if (ec) {
-                if (ec == asio::error::operation_aborted || !acceptor->is_open())
-                    return;
-                log->warn("accept failed: {}", ec.message());
-            } else {
-                beast::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<HttpConnection>(std::move(socket), *router, to.db,
-                                                 options.bodyLimit)
-                    ->Start();
-            }
-            Accept();
+        try {
+            acceptor->async_accept(to.ioc, [this, &to](beast::error_code ec, tcp::socket socket) {
+                if (ec) {
+                    if (ec == asio::error::operation_aborted || !acceptor->is_open())
+                        return;
+                    return RetryAccept(ec.message());
+                }
+                try {
+                    Admit(std::move(socket), to);
+                } catch (const std::exception& e) {
+                    log->error("a new connection could not be set up: {}", e.what());
+                }
+                Accept();
+            });
+        } catch (const std::exception& e) {
+            // Setting up the next accept fails like accept itself when no descriptor is left
+            // (the first connection of a worker makes its event queue, which takes two).
+            RetryAccept(e.what());
+        }
+    }
+
+    // Out of descriptors, the failure repeats at once until a connection closes: wait a
+    // little (serving the open connections meanwhile), and say it seldom.
+    void RetryAccept(std::string_view why) {
+        if (std::size_t failures = acceptBackoff.Failed(AcceptBackoff::Clock::now())) {
+            log->warn("accept failed: {} ({} time(s) since the last such line); retrying every "
+                      "{} ms",
+                      why, failures, AcceptBackoff::retry.count());
+        }
+        acceptTimer->expires_after(AcceptBackoff::retry);
+        acceptTimer->async_wait([this](beast::error_code wait) {
+            if (!wait)
+                Accept();
         });
+    }
+
+    void Admit(tcp::socket socket, Worker& to) {
+        beast::error_code ec;
+        auto peer = socket.remote_endpoint(ec);
+        if (ec)
+            return; // gone already
+        std::string address = peer.address().to_string();
+        auto slot = slots.Take(address);
+        if (!slot) {
+            log->warn("connection from {} refused: it has {} open already", address,
+                      options.connectionsPerAddress);
+            socket.close(ec);
+            return;
+        }
+        socket.set_option(tcp::no_delay(true), ec);
+        std::make_shared<HttpConnection>(std::move(socket), *context, to.db, std::move(slot),
+                                         std::move(address))
+            ->Start();
     }
 
     ServerOptions options;
@@ -357,9 +525,15 @@ struct AppServer::Impl {
     std::unique_ptr<WritePool> writes; // reset before the workers: its calls hold connections
     std::unique_ptr<Service> service;
     std::unique_ptr<Router> router;
-    std::vector<std::unique_ptr<Worker>> workers; // after the store: they give it back first
-    std::size_t next = 0;                         // the worker of the next connection
-    std::optional<tcp::acceptor> acceptor;        // on the first worker's io_context
+    std::unique_ptr<LoginDesk> logins;
+    std::unique_ptr<ConnectionContext> context;
+    std::unique_ptr<DatabaseFile> databaseFile;
+    AddressSlots slots; // before the workers: their connections hold slots
+    AcceptBackoff acceptBackoff;
+    std::vector<std::unique_ptr<Worker>> workers;  // after the store: they give it back first
+    std::size_t next = 0;                          // the worker of the next connection
+    std::optional<tcp::acceptor> acceptor;         // on the first worker's io_context
+    std::optional<asio::steady_timer> acceptTimer; // retries a failed accept
     std::string host;
     unsigned short port = 0;
     bool started = false;
@@ -386,6 +560,7 @@ void AppServer::Start() {
                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
     // The store first: a server that cannot reach its database does not listen.
+    bool fileExisted = DatabaseFile::Exists(s.options.db);
     CreateDatabase(s.options.db);
     if (s.options.demo) {
         auto target = ParseDb(s.options.db);
@@ -399,6 +574,19 @@ void AppServer::Start() {
         }
     }
     s.store = std::make_unique<Store>(s.options.db, static_cast<std::size_t>(threads));
+    s.databaseFile = std::make_unique<DatabaseFile>(s.options.db);
+    {
+        auto session = OpenSession(ParseDb(s.options.db));
+        bool noOperator =
+            QueryValue(*session, "SELECT COUNT(*) FROM OPERADOR", {}, FieldKind::Integer)
+                .AsInteger() == 0;
+        if (noOperator) {
+            s.log->warn("the database {} {}has no operator: nobody can log in. Add one, or "
+                        "start with --demo and ATE_DEMO_PASSWORD for the demo data",
+                        s.store->target().display,
+                        fileExisted ? "" : "was not there and was created empty; it ");
+        }
+    }
     const int writeThreads = s.options.writeThreads > 0
                                  ? s.options.writeThreads
                                  : (s.store->dialect().name == "sqlite" ? 1 : 2);
@@ -410,6 +598,11 @@ void AppServer::Start() {
     for (int i = 0; i < threads; ++i)
         s.workers.push_back(std::make_unique<Worker>(*s.store));
     s.router = std::make_unique<Router>(*s.service, *s.writes, *s.log);
+    s.logins = std::make_unique<LoginDesk>(s.sessions, *s.log, LoginOptionsOf(s.options));
+    s.context = std::make_unique<ConnectionContext>(ConnectionContext{
+        *s.router, *s.logins, *s.databaseFile, *s.log, s.options.bodyLimit,
+        std::chrono::milliseconds(static_cast<long long>(s.options.headerSeconds * 1000)),
+        std::chrono::milliseconds(static_cast<long long>(s.options.idleSeconds * 1000))});
 
     auto [host, port] = SplitListen(s.options.listen);
     beast::error_code ec;
@@ -418,6 +611,7 @@ void AppServer::Start() {
         throw Exception("The listen host \"" + host + "\" is not an IP address.");
     tcp::endpoint endpoint(address, port);
     s.acceptor.emplace(s.workers.front()->ioc);
+    s.acceptTimer.emplace(s.workers.front()->ioc);
     s.acceptor->open(endpoint.protocol(), ec);
     if (!ec)
         s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
@@ -438,9 +632,10 @@ void AppServer::Start() {
     s.Accept();
     s.started = true;
     for (auto& w : s.workers)
-        w->thread = std::thread([&ioc = w->ioc] { ioc.run(); });
+        w->thread = std::thread([&ioc = w->ioc, &log = *s.log] { RunWorker(ioc, log); });
     for (int i = 0; i < s.writes->size; ++i)
-        s.writes->threads.emplace_back([&ioc = s.writes->ioc] { ioc.run(); });
+        s.writes->threads.emplace_back(
+            [&ioc = s.writes->ioc, &log = *s.log] { RunWorker(ioc, log); });
     s.log->info("listening on {}:{} ({} threads, {} for writes), database {}", s.host, s.port,
                 threads, writeThreads, s.store->target().display);
 }
@@ -457,6 +652,10 @@ void AppServer::Stop() {
         w->thread.join();
     for (auto& t : s.writes->threads)
         t.join();
+    // The password checks post their answers to the workers' io_contexts: none may run once
+    // those are gone.
+    s.logins->Stop();
+    s.acceptTimer.reset();
     // The acceptor, the write pool (the calls it still holds hold their connections), then the
     // workers' io_contexts: that closes the open connections (their handlers die with their
     // io_context) and gives the store connections back.

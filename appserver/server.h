@@ -46,7 +46,12 @@ struct ServerOptions {
     std::shared_ptr<const MethodRegistry> registry;
     std::size_t bodyLimit = 16 * 1024 * 1024; // larger request bodies get 413
     double sessionIdleMinutes = 8 * 60;       // a token unused this long (platform clock) expires
-    std::shared_ptr<spdlog::logger> logger;   // one line per call; null = stderr at "info"
+    double headerSeconds = 10; // from a request's first byte to the end of its header
+    double idleSeconds = 120;  // a keep-alive connection without a request this long is closed
+    std::size_t connectionsPerAddress = 256; // open connections one client address may hold
+    std::size_t passwordThreads = 2;         // password checks at a time (64 MiB each)
+    std::size_t passwordQueue = 32;          // password checks that may wait; more get 503
+    std::shared_ptr<spdlog::logger> logger;  // one line per call; null = stderr at "info"
 };
 
 class AppServer {
@@ -89,7 +94,8 @@ std::string HashPassword(const std::string& password,
                          PasswordCost cost = PasswordCost::Interactive);
 
 // Adds (or replaces the name and password of) an operator; optionally makes him a member of
-// the operator group `group`, which is created when missing.
+// the operator group `group`, which is created when missing. He may work at every branch the
+// database has at that moment (OPERFILIAL; SetOperatorBranches in branch_rights.h narrows it).
 void AddOperator(const std::string& db, const std::string& code, const std::string& name,
                  const std::string& password, PasswordCost cost = PasswordCost::Interactive,
                  const std::string& group = "");

@@ -1,13 +1,15 @@
 #include "appserver/service.h"
 
-#include <nlohmann/json.hpp>
 #include <soci/soci.h>
-#include <sodium.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <optional>
 
+#include "appserver/arg_shapes.h"
+#include "appserver/branch_rights.h"
+#include "appserver/log_text.h"
+#include "appserver/request_bodies.h"
 #include "appserver/server.h"
 #include "platform/data/clock.h"
 #include "platform/data/json_codec.h"
@@ -18,7 +20,6 @@ namespace appserver {
 namespace {
 
 // Texts a person may read at the login dialog or the screen.
-constexpr const char* badCredentials = "Operador ou senha inválidos.";
 constexpr const char* storeFailure = "ORA-20001: Erro do banco de dados: ";
 constexpr const char* noSession = "Sessão inexistente ou expirada: entre novamente no sistema.";
 
@@ -57,86 +58,6 @@ HttpAnswer Service::Error(unsigned status, std::string_view message) {
     return {status, w.Take(), {}};
 }
 
-bool Service::VerifyPassword(const std::string& stored, const std::string& password) {
-    return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
-}
-
-HttpAnswer Service::Login(std::string_view body, Store::Lease& lease) {
-    auto start = std::chrono::steady_clock::now();
-    std::string operatorCode, password, branch;
-    try {
-        auto json = nlohmann::json::parse(body);
-        if (!json.is_object() || !json.contains("operator") || !json["operator"].is_string() ||
-            !json.contains("password") || !json["password"].is_string() ||
-            !json.contains("branch") || !json["branch"].is_string()) {
-            log_.info("session refused (400): wrong shape");
-            return Error(400, "The session request must be {\"operator\": text, \"password\": "
-                              "text, \"branch\": text}.");
-        }
-        operatorCode = json["operator"].get<std::string>();
-        password = json["password"].get<std::string>();
-        branch = json["branch"].get<std::string>();
-    } catch (const nlohmann::json::exception&) {
-        log_.info("session refused (400): malformed JSON");
-        return Error(400, "The session request is not valid JSON.");
-    }
-
-    Variant stored;
-    bool branchKnown = false;
-    try {
-        Transaction tx(*lease, Transaction::Kind::Read);
-        branchKnown = !lease
-                           ->Value("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :f", {branch},
-                                   FieldKind::Text)
-                           .IsNull();
-        stored = lease->Value("SELECT CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = :o",
-                              {operatorCode}, FieldKind::Text);
-        tx.Commit();
-    } catch (const std::exception& e) {
-        log_.error("session {}: store failure: {}", operatorCode, e.what());
-        return Error(500, std::string("Falha do banco de dados: ") + e.what());
-    }
-
-    // Checked before the password, so that the answer says nothing about the credentials.
-    if (!branchKnown) {
-        log_.info("session {} refused (401): unknown branch {}", operatorCode, branch);
-        return Error(401, "Filial não cadastrada.");
-    }
-    bool ok;
-    if (stored.IsNull()) {
-        // An unknown operator costs what a wrong password costs.
-        std::call_once(decoyOnce_, [&] {
-            unsigned char random[16];
-            randombytes_buf(random, sizeof random);
-            decoyHash_ = HashPassword(std::string(reinterpret_cast<char*>(random), sizeof random));
-        });
-        VerifyPassword(decoyHash_, password);
-        ok = false;
-    } else {
-        ok = VerifyPassword(stored.AsString(), password);
-    }
-    sodium_memzero(password.data(), password.size());
-    if (!ok) {
-        log_.info("session {} refused (401): bad credentials, {:.1f} ms", operatorCode,
-                  MillisecondsSince(start));
-        return Error(401, badCredentials);
-    }
-
-    std::string token = sessions_.Open(operatorCode, branch, Now());
-    JsonWriter w;
-    w.BeginObject();
-    w.Key("token");
-    w.String(token);
-    w.Key("operator");
-    w.String(operatorCode);
-    w.Key("branch");
-    w.String(branch);
-    w.EndObject();
-    log_.info("session {} branch {} opened, {:.1f} ms", operatorCode, branch,
-              MillisecondsSince(start));
-    return {200, w.Take(), {}};
-}
-
 HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
                          simdjson::dom::parser& parser, Store::Lease& lease, std::string& buffer) {
     auto prepared = Prepare(authorization, body, parser);
@@ -162,33 +83,30 @@ std::variant<HttpAnswer, PreparedCall> Service::Prepare(std::string_view authori
     const std::string& who = call.session.operatorCode;
 
     // Envelope: {"method": text, "params": [variant...], "id": text}; the id is optional.
-    simdjson::dom::element root;
-    if (auto error = parser.parse(body.data(), body.size()).get(root)) {
-        log_.info("rpc op={} refused (400): malformed JSON", who);
-        return Error(400, std::string("The request is not valid JSON: ") +
-                              simdjson::error_message(error));
+    CallEnvelope envelope;
+    try {
+        envelope = DecodeEnvelope(parser, body);
+    } catch (const RequestError& e) {
+        log_.info("rpc op={} refused (400): {}", who, e.LogReason());
+        return Error(400, e.what());
     }
-    std::string_view methodName;
-    simdjson::dom::array params;
-    if (!root.is_object() || root["method"].get(methodName) || root["params"].get(params)) {
-        log_.info("rpc op={} refused (400): wrong shape", who);
-        return Error(400, "The request must be {\"method\": text, \"params\": [values]}.");
-    }
+    std::string_view methodName = envelope.method;
+    simdjson::dom::array params = envelope.params;
     simdjson::dom::element id;
-    if (!root["id"].get(id)) {
+    if (!envelope.root["id"].get(id)) {
         std::string_view text;
         std::string why =
             id.get(text) ? std::string("The request id must be a text.") : CheckRequestId(text);
         if (!why.empty()) {
-            log_.info("rpc op={} refused (400): {}", who, why);
+            log_.info("rpc op={} refused (400): {}", who, MessageExcerpt(why));
             return Error(400, why);
         }
         call.requestId = std::string(text);
     }
     call.method = registry_.Find(methodName);
     if (!call.method) {
-        log_.info("rpc {} op={} refused (404): unknown method", methodName, who);
-        return Error(404, "Unknown method " + std::string(methodName) + " of " + ObjectName + ".");
+        log_.info("rpc {} op={} refused (404): unknown method", Excerpt(methodName), who);
+        return Error(404, "Unknown method " + Excerpt(methodName) + " of " + ObjectName + ".");
     }
     const MethodDef& method = *call.method;
     if (method.writes && call.requestId.empty()) {
@@ -196,12 +114,17 @@ std::variant<HttpAnswer, PreparedCall> Service::Prepare(std::string_view authori
         return Error(400, method.name + " writes: the request needs an \"id\" (the request id, "
                                         "the same when the call is sent again).");
     }
+    // The count and kinds first: a call that cannot fit costs no conversion.
+    if (std::string why = CheckArgShapes(method, params); !why.empty()) {
+        log_.info("rpc {} op={} refused (400): {}", method.name, who, why);
+        return Error(400, why);
+    }
     try {
         call.args.reserve(params.size());
         for (simdjson::dom::element param : params)
             call.args.push_back(VariantFromJson(param));
     } catch (const EPacketError& e) {
-        log_.info("rpc {} op={} refused (400): {}", method.name, who, e.what());
+        log_.info("rpc {} op={} refused (400): {}", method.name, who, MessageExcerpt(e.what()));
         return Error(400, method.name + ": " + e.what());
     }
     if (std::string why = CheckArgs(method, call.args, who); !why.empty()) {
@@ -216,6 +139,11 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
     const std::string& who = call.session.operatorCode;
     const auto start = call.start;
     try {
+        // The branches the call names must be the operator's (its own read transaction).
+        if (std::string why = CheckBranchRights(*lease, method, call.args, who); !why.empty()) {
+            log_.info("rpc {} op={} refused (403): {}", method.name, who, why);
+            return Error(403, why);
+        }
         std::optional<Transaction> tx;
         try {
             tx.emplace(*lease, method.writes ? Transaction::Kind::Write : Transaction::Kind::Read);
@@ -273,21 +201,21 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
         }
     } catch (const MethodError& e) {
         log_.info("rpc {} op={} {:.2f} ms refused: {}", method.name, who, MillisecondsSince(start),
-                  e.what());
+                  MessageExcerpt(e.what()));
         return Error(200, e.what());
     } catch (const EStoreError& e) {
         // The screen shows a text with "ORA" unchanged, as a database error; any other text
         // it would decode as a message key.
         log_.warn("rpc {} op={} {:.2f} ms store failure: {}", method.name, who,
-                  MillisecondsSince(start), e.what());
-        return Error(200, std::string(storeFailure) + e.what());
+                  MillisecondsSince(start), MessageExcerpt(e.what()));
+        return Error(200, std::string(storeFailure) + MessageExcerpt(e.what()));
     } catch (const Exception& e) {
         log_.warn("rpc {} op={} {:.2f} ms failed: {}", method.name, who, MillisecondsSince(start),
-                  e.what());
-        return Error(200, e.what());
+                  MessageExcerpt(e.what()));
+        return Error(200, MessageExcerpt(e.what()));
     } catch (const std::exception& e) {
         log_.error("rpc {} op={} {:.2f} ms internal error: {}", method.name, who,
-                   MillisecondsSince(start), e.what());
+                   MillisecondsSince(start), MessageExcerpt(e.what()));
         return Error(500, std::string("Internal error of the application server: ") + e.what());
     }
 }

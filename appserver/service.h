@@ -2,7 +2,6 @@
 // The server's answers, apart from HTTP itself: logging in and calling a method. The HTTP
 // layer (server.cpp) routes requests here and writes back the status and JSON body.
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,12 +43,9 @@ public:
             StoredAnswers answers = StoredAnswers(1.0))
         : registry_(registry), sessions_(sessions), log_(log), answers_(answers) {}
 
-    // Both run on `db`, the store connection of the calling thread (held for as long as the
-    // thread serves), which is reopened when a call leaves it unusable.
-
-    // POST /session {"operator","password","branch"}: 200 {"token","operator","branch"} or
-    // 401 with one text for every wrong credential.
-    HttpAnswer Login(std::string_view body, Store::Lease& db);
+    // Runs on `db`, the store connection of the calling thread (held for as long as the
+    // thread serves), which is reopened when a call leaves it unusable. (POST /session is
+    // login.h's.)
 
     // POST /rpc/<object> {"method","params"} with "Authorization: Bearer <token>".
     // `parser` is the caller's (one per connection, reused across its requests). A result is
@@ -71,14 +67,10 @@ public:
     static HttpAnswer Error(unsigned status, std::string_view message);
 
 private:
-    bool VerifyPassword(const std::string& stored, const std::string& password);
-
     const MethodRegistry& registry_;
     SessionTable& sessions_;
     spdlog::logger& log_;
     StoredAnswers answers_;
-    std::once_flag decoyOnce_;
-    std::string decoyHash_; // verified against when the operator is unknown: same cost
 };
 
 } // namespace appserver

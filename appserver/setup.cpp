@@ -47,6 +47,11 @@ void AddOperator(const std::string& db, const std::string& code, const std::stri
          "ON CONFLICT (CDOPERADOR) DO UPDATE SET NMOPERADOR = excluded.NMOPERADOR, "
          "CDSENHOPER = excluded.CDSENHOPER",
          {code, name, hash});
+    // Every branch there is, as a new operator's rights (SetOperatorBranches narrows them).
+    Exec(*session,
+         "INSERT INTO OPERFILIAL (CDOPERADOR, CDFILIAL) SELECT CAST(:c AS VARCHAR(12)), CDFILIAL "
+         "FROM FILIAL WHERE 1 = 1 ON CONFLICT (CDOPERADOR, CDFILIAL) DO NOTHING",
+         {code});
     if (!group.empty()) {
         Exec(*session,
              "INSERT INTO GRUPOPER (CDGRUPOPER, NMGRUPOPER) VALUES (:g, :n) "

@@ -8,10 +8,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "desktop/screens/flights_screen.h"
 #include "desktop/package.h"
 #include "desktop/qt_keys.h"
 #include "desktop/qt_widgetset.h"
+#include "desktop/screens/flights_screen.h"
 #include "module/host/login.h"
 #include "platform/data/variant.h"
 #include "platform/ui/application.h"

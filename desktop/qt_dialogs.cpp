@@ -23,6 +23,8 @@
 #include <map>
 
 #include "desktop/qt_keys.h"
+#include "desktop/report_designer.h"
+#include "desktop/report_output.h"
 #include "module/host/catalog.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -337,6 +339,11 @@ void TQtDialogs::ShowHelp(const std::string& file, int context) {
 }
 
 void TQtDialogs::RunReport(const TReportRequest& request) {
+    if (request.hasDefinition) {
+        TNormalCursor cursor;
+        RunQtReport(request, Parent());
+        return;
+    }
     // The request as a printable sheet: the report, its code and the values of its parameters.
     QString html =
         QString("<h2>%1</h2><p>%2</p><table border=1 cellpadding=3>")
@@ -376,4 +383,9 @@ void TQtDialogs::RunReport(const TReportRequest& request) {
         box.setText(QString::fromUtf8("O editor de relatórios não faz parte desta instalação."));
         box.exec();
     }
+}
+
+bool TQtDialogs::DesignReport(const TReportRequest& request, TReportDefinition& definition) {
+    TNormalCursor cursor;
+    return DesignQtReport(request, definition, Parent());
 }

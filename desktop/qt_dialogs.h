@@ -18,6 +18,7 @@ public:
     void BusyChanged(bool busy, int kind) override;
     void ShowHelp(const std::string& file, int context) override;
     void RunReport(const TReportRequest& request) override;
+    bool DesignReport(const TReportRequest& request, TReportDefinition& definition) override;
 
     // The window the dialogs are centred over (the active window when none).
     void SetParentWindow(QWidget* window) { parent_ = window; }

@@ -45,7 +45,7 @@ bool TForecastPage::LimiteAtingido() {
 }
 
 void TForecastPage::sbtCancelClassClick(TComponent*) {
-    Guardas().verificaNFsGeradas(true);
+    frm.verificaNFsGeradas(true);
     CancelaPrevPax();
 }
 
@@ -57,7 +57,7 @@ void TForecastPage::CancelaPrevPax() {
             throw EAbort();
         if (!Ask(msg, "conf_cancel"))
             throw EAbort();
-        if (!Guardas().Vd_PeriodoFaturamento(nullptr))
+        if (!frm.Vd_PeriodoFaturamento(nullptr))
             throw EAbort();
         TShowAvi busy(&frm, 1);
         const Variant answer = frm.Chama(
@@ -76,7 +76,7 @@ void TForecastPage::CancelaPrevPax() {
 bool TForecastPage::ChecaExclusaoClasse() {
     const TMessages& msg = *frm.msgPadrao;
     TClientDataSet& cds = *frm.cdsPrevisaoPax;
-    Guardas().verificaNFsGeradas(true);
+    frm.verificaNFsGeradas(true);
     TVOOTRECHO* segment = frm.TrechoSelecionado();
     if (segment && Trim(segment->IDBREAKGERA) == "2")
         MensErro(msg.Msg("not_exclui_breakgerado"));
@@ -86,7 +86,7 @@ bool TForecastPage::ChecaExclusaoClasse() {
         return false;
     if (!Ask(msg, "conf_excl_classe"))
         return false;
-    return Guardas().Vd_PeriodoFaturamento(nullptr);
+    return frm.Vd_PeriodoFaturamento(nullptr);
 }
 
 void TForecastPage::ExcluiPrevPax() {

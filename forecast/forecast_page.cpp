@@ -69,8 +69,6 @@ void TForecastPage::Build() {
     cdsClasseCia->AddField("CDCIA", FieldKind::Text, 4).SetVisible(false);
     dtsClasseCia = &frm.Make<TDataSource>("dtsClasseCia");
     dtsClasseCia->SetDataSet(cdsClasseCia);
-    cdsServFatur = &frm.Make<TClientDataSet>("cdsServFatur");
-    TMaintenanceGuards::DefineServFatur(*cdsServFatur);
 
     BuildQueries();
     BuildLog();

@@ -15,8 +15,6 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/menus.h"
 
-#include "operations/maintenance_guards.h"
-
 class ATE_PACKAGE_API TForecastPage : public TScreenRoom {
 public:
     explicit TForecastPage(TfrmAlteraPlano& screen) : TScreenRoom(screen) {}
@@ -29,8 +27,8 @@ public:
     TSplitter* splPrevPax = nullptr;
     TDataSource* dtsLogPrevPax = nullptr;
     TDBGrid* dbgLogPrevPax = nullptr;
-    // The class check's answer, the class search's list, the billed quantity of the guards.
-    TClientDataSet *cdsVdClasseCia = nullptr, *cdsClasseCia = nullptr, *cdsServFatur = nullptr;
+    // The class check's answer and the class search's list.
+    TClientDataSet *cdsVdClasseCia = nullptr, *cdsClasseCia = nullptr;
     TDataSource* dtsClasseCia = nullptr;
     // Capacity of a class (the suite's database, read-only).
     TADOIBQuery *qryConfigVoo = nullptr, *qryConfigPref = nullptr, *qryConfigEqui = nullptr,
@@ -92,8 +90,6 @@ private:
     bool ChecaExclusaoClasse();
     // Reads the stored forecast again, staying on the same class.
     void RecarregaPrevisao();
-    // The guards over this screen's header and sets.
-    TMaintenanceGuards Guardas();
     void BuildLog();
     void BuildQueries();
     void BuildGrid();

@@ -31,26 +31,6 @@ std::string TimeOrMidnight(const std::string& hhmm) {
 
 } // namespace
 
-TMaintenanceGuards TForecastPage::Guardas() {
-    TGuardScreen s;
-    s.form = &frm;
-    s.connection = frm.netAlteraPlanoVoo;
-    s.catalog = frm.msgPadrao;
-    s.cdsParamComisAux = frm.cdsParamComisAux;
-    s.cdsPrevisaoPax = frm.cdsPrevisaoPax;
-    s.cdsServPlano = frm.cdsServPlano;
-    s.cdsServFatur = cdsServFatur;
-    s.cdsCompanhia = frm.cdsCompanhia;
-    s.branch = [this] { return frm.medFilial->Text(); };
-    s.planDate = [this] { return frm.depPlanoVoo->Date(); };
-    s.flight = [this] { return frm.medNrVoo->Text(); };
-    s.segment = [this] {
-        TVOOTRECHO* segment = frm.TrechoSelecionado();
-        return segment ? segment->CDTRECHO : std::string();
-    };
-    return TMaintenanceGuards(s);
-}
-
 void TForecastPage::AtualizaTrechoDoPlano() {
     TVOOTRECHO* segment = frm.TrechoSelecionado();
     TClientDataSet& flight = *frm.cdsPlanoVoo;
@@ -135,7 +115,7 @@ void TForecastPage::cdsPrevisaoPaxBeforePost(TClientDataSet& cds) {
     if (asked > CapacidadeClasse() && !Ask(msg, "Qtde_Maior_Suportada"))
         throw EAbort();
     // 7. The billing lock (the guard cancels the change on No).
-    if (!Guardas().Vd_PeriodoFaturamento(&cds))
+    if (!frm.Vd_PeriodoFaturamento(&cds))
         throw EAbort();
     // 8. Who changed it.
     cds.FieldByName("CDUSRRESPPP").SetAsString(LoginContext().operatorCode);
@@ -334,6 +314,8 @@ void TForecastPage::HabilitaComandosClasse() {
 
 void TForecastPage::dtsPrevPaxStateChange(TDataSource& source) {
     const bool inserting = source.State() == TDataSetState::dsInsert;
+    // The header with its controls (the plan room's lock) only while nothing is being edited.
+    frm.panPlaVooCia->SetEnabled(!::Editing(frm.dtsPadrao->State()));
     TDBGrid& grid = *frm.dbgPadrao;
     for (int i = 0; i < grid.Columns().Count(); ++i) {
         TColumn& column = grid.Columns()[i];

@@ -50,6 +50,10 @@ public:
     // Page 0 shown and its page change run once; sets boActive.
     void AtivacaoInicialPagina();
     void dtsPadraoStateChange(TDataSource& source) override;
+    // The print button opens the cancelled flight plans report (reports room).
+    void sbtImprimirClick(TComponent* sender) override;
+    // Alter: the base screen's step; on the forecast page the focus goes to the passengers.
+    void sbtAlterarClick(TComponent* sender) override;
     // Delete: the forecast page deletes the current class (ExcluiPrevPax).
     void sbtExcluirClick(TComponent* sender) override;
     // The base screen's keys, then the forecast's stand-by filter.

@@ -87,3 +87,7 @@ void TfrmAlteraPlano::MostraPagina(TTabSheet* page) {
     pgcPadrao->SetActivePage(page);
     pgcPadraoChange(pgcPadrao);
 }
+
+void TfrmAlteraPlano::sbtImprimirClick(TComponent*) {
+    ImprimeRelatorio();
+}

@@ -103,6 +103,12 @@ void TfrmAlteraPlano::dtsPadraoStateChange(TDataSource& source) {
     HabilitaComandosClasse();
 }
 
+void TfrmAlteraPlano::sbtAlterarClick(TComponent* sender) {
+    TfrmPadraoGrid::sbtAlterarClick(sender);
+    if (pgcPadrao->ActivePage() == tshPadrao && cdsPrevisaoPax->Active())
+        dbgPadrao->SetSelectedField(&cdsPrevisaoPax->FieldByName("QTTOTPAXAT"));
+}
+
 void TfrmAlteraPlano::sbtExcluirClick(TComponent*) {
     if (pgcPadrao->ActivePage() == tshPadrao)
         ExcluiPrevPax();

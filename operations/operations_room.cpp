@@ -86,4 +86,6 @@ void TOperationsRoom::verificaNFsGeradas(bool currentClassOnly) {
     guards_->verificaNFsGeradas(currentClassOnly);
 }
 
-void TOperationsRoom::ValidaServFat() { guards_->ValidaServFat(); }
+void TOperationsRoom::ValidaServFat() {
+    guards_->ValidaServFat();
+}

@@ -74,6 +74,7 @@ void LoadFixture(const std::string& db) {
         appserver::Exec(s, sql, p);
     };
     exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL, CDBASE) VALUES ('0001', 'Recife', 'SBRF')");
+    exec("INSERT INTO OPERFILIAL (CDOPERADOR, CDFILIAL) VALUES ('ANA', '0001')");
     exec("INSERT INTO BASE (CDBASE, SGBASE, NMBASE) VALUES ('SBRF', 'REC', 'Recife - Guararapes')");
     exec("INSERT INTO BASE (CDBASE, SGBASE, NMBASE) VALUES ('SBGR', 'GRU', 'São Paulo - "
          "Guarulhos')");

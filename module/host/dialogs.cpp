@@ -23,6 +23,9 @@ public:
     void RunReport(const TReportRequest& request) override {
         Refuse("the report " + request.reportCode);
     }
+    bool DesignReport(const TReportRequest& request, TReportDefinition&) override {
+        Refuse("the designer of the report " + request.reportCode);
+    }
 
 private:
     [[noreturn]] static void Refuse(const std::string& what) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "module/host/report/report_definition.h"
+#include "platform/data/data_packet.h"
 #include "platform/data/variant.h"
 
 class TDataSource;
@@ -54,6 +56,12 @@ struct TReportRequest {
     std::string reportCode;
     std::string reportName;
     std::map<std::string, Variant> parameters;
+    // Reports with a definition (report_store.h): the definition, the rows its query gave and
+    // the values its texts may name (the parameters, NOW, OPERADOR).
+    bool hasDefinition = false;
+    TReportDefinition definition;
+    DataPacket rows;
+    std::map<std::string, Variant> values;
 };
 
 class THostDialogs {
@@ -68,6 +76,9 @@ public:
     virtual void BusyChanged(bool busy, int kind) = 0;
     virtual void ShowHelp(const std::string& file, int context) = 0;
     virtual void RunReport(const TReportRequest& request) = 0;
+    // The report designer over the request's definition, with a preview of its rows: true when
+    // the person saved, with the definition changed in `definition`.
+    virtual bool DesignReport(const TReportRequest& request, TReportDefinition& definition) = 0;
 };
 
 // The dialogs the program installed; until it does, every dialog is refused (EInvalidOperation

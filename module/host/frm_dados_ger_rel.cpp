@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "module/host/busy.h"
 #include "module/host/dialogs.h"
+#include "module/host/login.h"
+#include "module/host/query/adoibquery.h"
+#include "platform/data/clock.h"
 #include "platform/data/data_packet.h"
 
 bool TReportParams::Declares(const std::string& name) const {
@@ -60,6 +64,66 @@ void TfrmDadosGerRel::AddReport(const std::string& name, std::vector<std::string
         cbbRelatorios->SetItemIndex(0);
 }
 
+void TfrmDadosGerRel::UseReportDefinitions(std::filesystem::path folder, const std::string& name) {
+    store_ = std::make_unique<TReportStore>(std::move(folder));
+    std::string title = name;
+    try {
+        title = store_->Load(ReportCode()).title;
+    } catch (const EReportError&) {
+        // Missing or unreadable: the commands say so when they are used.
+    }
+    AddReport(title, {});
+}
+
+void TfrmDadosGerRel::RunDefinition(const std::string& command, const std::string& name) {
+    TReportDefinition definition;
+    try {
+        definition = store_->Load(ReportCode());
+    } catch (const EReportNotFound& missing) {
+        MensErro(msgPadrao->MsgFmt("Arq_Rel_Err", {missing.Code(), missing.Folder()}));
+    }
+    TADOIBQuery query(nullptr, "qryRelatorio");
+    query.SQL.Add(definition.sql);
+    TReportParams parameters(query.ParamNames());
+    rpddPadraoBeforeGetQueryParams(parameters);
+    for (const auto& [parameter, value] : parameters.Values())
+        query.ParamByName(parameter).SetValue(value);
+
+    TReportRequest request;
+    request.command = command;
+    request.reportCode = ReportCode();
+    request.reportName = name;
+    request.parameters = parameters.Values();
+    request.hasDefinition = true;
+    {
+        ActiveShowAvi(this, 1);
+        struct Hide {
+            ~Hide() { DeactiveShowAvi(); }
+        } hide;
+        query.Open();
+        request.rows = query.Data().AsPacket();
+    }
+    request.values = request.parameters;
+    request.values["NOW"] = Variant::FromDateTime(Now());
+    request.values["OPERADOR"] = Operador();
+    if (command != "edit") {
+        request.definition = std::move(definition);
+        Dialogs().RunReport(request);
+        return;
+    }
+    request.definition = definition;
+    if (Dialogs().DesignReport(request, definition)) {
+        definition.code = ReportCode();
+        store_->Save(definition);
+        if (cbbRelatorios->ItemIndex() >= 0 && definition.title != name) {
+            int index = cbbRelatorios->ItemIndex();
+            parameters_[definition.title] = parameters_[name];
+            cbbRelatorios->Items().SetStrings(index, definition.title);
+            cbbRelatorios->SetItemIndex(index);
+        }
+    }
+}
+
 void TfrmDadosGerRel::FormCreate(TComponent*) {}
 
 void TfrmDadosGerRel::FormActivate(TComponent*) {}
@@ -77,6 +141,10 @@ void TfrmDadosGerRel::Run(const std::string& command) {
         MensErro(msgMensagensPadroes->Msg("Rel_Selecione"));
     }
     std::string name = cbbRelatorios->Text();
+    if (store_) {
+        RunDefinition(command, name);
+        return;
+    }
     TReportParams parameters(parameters_[name]);
     rpddPadraoBeforeGetQueryParams(parameters);
     TReportRequest request;

@@ -4,11 +4,20 @@
 // commands. Each command step checks that a report is chosen, asks the screen for the values
 // of the query parameters the report declares (rpddPadraoBeforeGetQueryParams) and hands the
 // request to the host's report runner (dialogs.h).
+//
+// A screen whose reports are kept as definitions (UseReportDefinitions) gets the kit's steps:
+// each command loads the definition of the screen's report code (Arq_Rel_Err of the screen's
+// catalog when the file is missing), asks for the parameters its query declares, runs the query
+// read-only and hands definition and rows over; the edit step opens the designer and writes
+// the saved definition back, so the next command uses it.
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "module/host/messages.h"
+#include "module/host/report/report_store.h"
 #include "module/host/search_button.h"
 #include "platform/data/variant.h"
 #include "platform/ui/combobox.h"
@@ -39,6 +48,10 @@ public:
     void SetReportCode(std::string code) { lblRelatorio->SetCaption(std::move(code)); }
     // The reports of the code, and the query parameters each declares.
     void AddReport(const std::string& name, std::vector<std::string> parameters);
+    // The screen's report is the definition of its report code in `folder`; the list shows its
+    // title, or `name` while the definition cannot be read.
+    void UseReportDefinitions(std::filesystem::path folder, const std::string& name);
+    const TReportStore* ReportStore() const { return store_.get(); }
 
     TPanel* panBotoes;
     TComboBox* cbbRelatorios;
@@ -58,5 +71,7 @@ public:
 
 private:
     void Run(const std::string& command);
+    void RunDefinition(const std::string& command, const std::string& name);
+    std::unique_ptr<TReportStore> store_;
     std::map<std::string, std::vector<std::string>> parameters_;
 };

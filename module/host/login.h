@@ -13,6 +13,8 @@ struct TLoginContext {
     int serverPort = 0;
     std::string sessionToken;            // the server session opened at login; never logged
     std::map<int, std::string> pictures; // edit masks of codes by picture kind
+    // The folder of the report definitions; empty: the default (report/report_store.h).
+    std::string reportFolder;
 };
 
 void SetLoginContext(TLoginContext context);

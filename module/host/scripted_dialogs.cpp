@@ -39,6 +39,12 @@ void TScriptedDialogs::CancelList() {
     steps_.emplace_back(Step::CancelStep);
 }
 
+void TScriptedDialogs::DesignReport(std::function<void(TReportDefinition&)> edit) {
+    Step step(Step::DesignStep);
+    step.edit = std::move(edit);
+    steps_.push_back(std::move(step));
+}
+
 void TScriptedDialogs::Reset() {
     steps_.clear();
     shown_.clear();
@@ -48,7 +54,8 @@ void TScriptedDialogs::Reset() {
 std::vector<std::string> TScriptedDialogs::Texts() const {
     std::vector<std::string> texts;
     for (const Shown& s : shown_)
-        if (s.kind != "list" && s.kind != "multilist" && s.kind != "help" && s.kind != "report")
+        if (s.kind != "list" && s.kind != "multilist" && s.kind != "help" && s.kind != "report" &&
+            s.kind != "designer")
             texts.push_back(s.text);
     return texts;
 }
@@ -179,4 +186,20 @@ void TScriptedDialogs::RunReport(const TReportRequest& request) {
     shown.text = request.command;
     shown.report = request;
     shown_.push_back(shown);
+}
+
+bool TScriptedDialogs::DesignReport(const TReportRequest& request, TReportDefinition& definition) {
+    Shown shown;
+    shown.kind = "designer";
+    shown.text = request.reportName;
+    shown.report = request;
+    shown_.push_back(shown);
+    Step step = Next("the report designer of \"" + request.reportName + "\"");
+    if (step.kind != Step::DesignStep)
+        throw EHeadlessScriptError("The report designer was shown where the test scripted "
+                                   "another step");
+    if (!step.edit)
+        return false;
+    step.edit(definition);
+    return true;
 }

@@ -7,6 +7,7 @@
 // step left, or a step of the wrong kind, fails the test with EHeadlessScriptError (which the
 // application does not turn into a shown error).
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     void PickWhere(const std::string& field, const Variant& value);
     void PickKeys(std::vector<std::string> keys); // multiple lists
     void CancelList();
+    // The report designer: the step changes the definition and saves (or, null, cancels).
+    void DesignReport(std::function<void(TReportDefinition&)> edit);
     int Pending() const { return static_cast<int>(steps_.size()); }
 
     const std::vector<Shown>& ShownDialogs() const { return shown_; }
@@ -52,16 +55,18 @@ public:
     void BusyChanged(bool busy, int kind) override;
     void ShowHelp(const std::string& file, int context) override;
     void RunReport(const TReportRequest& request) override;
+    bool DesignReport(const TReportRequest& request, TReportDefinition& definition) override;
 
 private:
     struct Step {
-        enum Kind { AnswerStep, PickRowStep, PickWhereStep, PickKeysStep, CancelStep };
+        enum Kind { AnswerStep, PickRowStep, PickWhereStep, PickKeysStep, CancelStep, DesignStep };
         explicit Step(Kind k, int n = 0) : kind(k), number(n) {}
         Kind kind;
         int number;
         std::string field;
         Variant value;
         std::vector<std::string> keys;
+        std::function<void(TReportDefinition&)> edit;
     };
     Step Next(const std::string& what);
     Shown ListShown(const TListRequest& request, const char* kind) const;

@@ -21,15 +21,25 @@ TDateTime SystemNow() {
 }
 } // namespace
 
-TDateTime Now() { return fixed.load() ? fixedMoment.load() : SystemNow(); }
-TDateTime Date() { return DateOf(Now()); }
-TDateTime Time() { return TimeOf(Now()); }
+TDateTime Now() {
+    return fixed.load() ? fixedMoment.load() : SystemNow();
+}
+TDateTime Date() {
+    return DateOf(Now());
+}
+TDateTime Time() {
+    return TimeOf(Now());
+}
 
 namespace PlatformClock {
 void Set(TDateTime moment) {
     fixedMoment.store(moment);
     fixed.store(true);
 }
-void UseSystem() { fixed.store(false); }
-bool IsFixed() { return fixed.load(); }
+void UseSystem() {
+    fixed.store(false);
+}
+bool IsFixed() {
+    return fixed.load();
+}
 } // namespace PlatformClock

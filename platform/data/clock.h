@@ -3,8 +3,8 @@
 #include "platform/data/datetime.h"
 
 TDateTime Now();
-TDateTime Date();  // today at midnight
-TDateTime Time();  // the time of day
+TDateTime Date(); // today at midnight
+TDateTime Time(); // the time of day
 
 namespace PlatformClock {
 // Freeze the clock at a moment (tests); it stays there until set again or released.

@@ -6,7 +6,8 @@
 
 TComponent::TComponent(TComponent* owner, std::string name)
     : owner_(owner), name_(std::move(name)) {
-    if (owner_) owner_->Adopt(this);
+    if (owner_)
+        owner_->Adopt(this);
 }
 
 TComponent::~TComponent() {
@@ -18,18 +19,23 @@ TComponent::~TComponent() {
         child->owner_ = nullptr;
         delete child;
     }
-    if (owner_) owner_->Release(this);
+    if (owner_)
+        owner_->Release(this);
 }
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
     for (TComponent* c : owned_)
-        if (SameText(c->Name(), name)) return c;
+        if (SameText(c->Name(), name))
+            return c;
     return nullptr;
 }
 
-void TComponent::Adopt(TComponent* child) { owned_.push_back(child); }
+void TComponent::Adopt(TComponent* child) {
+    owned_.push_back(child);
+}
 
 void TComponent::Release(TComponent* child) {
-    if (destroying_) return;
+    if (destroying_)
+        return;
     owned_.erase(std::remove(owned_.begin(), owned_.end(), child), owned_.end());
 }

@@ -6,12 +6,18 @@
 
 const char* FieldKindName(FieldKind kind) {
     switch (kind) {
-    case FieldKind::Text: return "text";
-    case FieldKind::Number: return "number";
-    case FieldKind::Integer: return "integer";
-    case FieldKind::SmallInt: return "smallint";
-    case FieldKind::DateTime: return "datetime";
-    case FieldKind::Boolean: return "boolean";
+    case FieldKind::Text:
+        return "text";
+    case FieldKind::Number:
+        return "number";
+    case FieldKind::Integer:
+        return "integer";
+    case FieldKind::SmallInt:
+        return "smallint";
+    case FieldKind::DateTime:
+        return "datetime";
+    case FieldKind::Boolean:
+        return "boolean";
     }
     return "?";
 }
@@ -30,12 +36,14 @@ bool FieldKindFromName(const std::string& name, FieldKind& kind) {
 std::size_t Utf8Length(const std::string& text) {
     std::size_t n = 0;
     for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
+        if ((c & 0xC0) != 0x80)
+            ++n;
     return n;
 }
 
 bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) !=
             std::tolower(static_cast<unsigned char>(b[i])))
@@ -45,16 +53,19 @@ bool SameText(const std::string& a, const std::string& b) {
 
 int DataPacket::FieldIndex(const std::string& name) const {
     for (std::size_t i = 0; i < fields.size(); ++i)
-        if (SameText(fields[i].name, name)) return static_cast<int>(i);
+        if (SameText(fields[i].name, name))
+            return static_cast<int>(i);
     return -1;
 }
 
 bool ValueFitsField(const Variant& value, const FieldDef& field, std::string& why) {
     const VarType t = value.Type();
-    if (t == VarType::Null) return true;
+    if (t == VarType::Null)
+        return true;
     switch (field.kind) {
     case FieldKind::Text:
-        if (t != VarType::Text) break;
+        if (t != VarType::Text)
+            break;
         if (field.size > 0 && Utf8Length(value.TextRef()) > static_cast<std::size_t>(field.size)) {
             why = "the text " + value.DebugString() + " is longer than the " +
                   std::to_string(field.size) + " characters of field " + field.name;
@@ -62,7 +73,8 @@ bool ValueFitsField(const Variant& value, const FieldDef& field, std::string& wh
         }
         return true;
     case FieldKind::Number:
-        if (value.IsNumeric()) return true;
+        if (value.IsNumeric())
+            return true;
         break;
     case FieldKind::Integer:
     case FieldKind::SmallInt:
@@ -77,10 +89,12 @@ bool ValueFitsField(const Variant& value, const FieldDef& field, std::string& wh
         }
         break;
     case FieldKind::DateTime:
-        if (t == VarType::DateTime) return true;
+        if (t == VarType::DateTime)
+            return true;
         break;
     case FieldKind::Boolean:
-        if (t == VarType::Bool) return true;
+        if (t == VarType::Bool)
+            return true;
         break;
     }
     why = "field " + field.name + " (" + FieldKindName(field.kind) + ") cannot hold " +
@@ -106,8 +120,10 @@ void DataPacket::Validate() const {
                                " carries a change status in a data packet that is not a delta");
         if (isDelta && row.status == RowStatus::Unmodified)
             throw EPacketError("Row " + std::to_string(r + 1) + " of a delta has no change status");
-        if (row.status != RowStatus::Deleted) checkValues(row.values, r, "current");
-        else if (!row.values.empty()) checkValues(row.values, r, "current");
+        if (row.status != RowStatus::Deleted)
+            checkValues(row.values, r, "current");
+        else if (!row.values.empty())
+            checkValues(row.values, r, "current");
         if (row.status == RowStatus::Modified || row.status == RowStatus::Deleted)
             checkValues(row.original, r, "original");
         else if (!row.original.empty())

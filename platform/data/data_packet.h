@@ -10,13 +10,14 @@
 enum class FieldKind { Text, Number, Integer, SmallInt, DateTime, Boolean };
 inline constexpr int FieldKindCount = 6;
 
-const char* FieldKindName(FieldKind kind);  // "text", "number", "integer", "smallint", "datetime", "boolean"
+const char*
+FieldKindName(FieldKind kind); // "text", "number", "integer", "smallint", "datetime", "boolean"
 bool FieldKindFromName(const std::string& name, FieldKind& kind);
 
 struct FieldDef {
     std::string name;
     FieldKind kind = FieldKind::Text;
-    int size = 0;  // characters, for text fields; 0 otherwise
+    int size = 0; // characters, for text fields; 0 otherwise
     bool operator==(const FieldDef&) const = default;
 };
 
@@ -24,8 +25,8 @@ enum class RowStatus { Unmodified, Inserted, Modified, Deleted };
 
 struct PacketRow {
     RowStatus status = RowStatus::Unmodified;
-    std::vector<Variant> values;    // current values (inserted, modified, unmodified rows)
-    std::vector<Variant> original;  // values when read (modified and deleted rows only)
+    std::vector<Variant> values;   // current values (inserted, modified, unmodified rows)
+    std::vector<Variant> original; // values when read (modified and deleted rows only)
     bool operator==(const PacketRow&) const = default;
 };
 

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr std::int64_t MsPerDay = 86'400'000;
-constexpr std::int64_t UnixEpochOffset = 25'569;  // 1970-01-01 as a TDateTime
+constexpr std::int64_t UnixEpochOffset = 25'569; // 1970-01-01 as a TDateTime
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -34,7 +34,9 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -80,14 +82,18 @@ bool ReadNumber(const std::string& s, std::size_t& pos, int minWidth, int maxWid
 
 bool ParseTimeText(const std::string& s, std::size_t& pos, TDateTime& out) {
     int h, n, sec = 0;
-    if (!ReadNumber(s, pos, 1, 2, h) || pos >= s.size() || s[pos] != ':') return false;
+    if (!ReadNumber(s, pos, 1, 2, h) || pos >= s.size() || s[pos] != ':')
+        return false;
     ++pos;
-    if (!ReadNumber(s, pos, 2, 2, n)) return false;
+    if (!ReadNumber(s, pos, 2, 2, n))
+        return false;
     if (pos < s.size() && s[pos] == ':') {
         ++pos;
-        if (!ReadNumber(s, pos, 2, 2, sec)) return false;
+        if (!ReadNumber(s, pos, 2, 2, sec))
+            return false;
     }
-    if (h > 23 || n > 59 || sec > 59) return false;
+    if (h > 23 || n > 59 || sec > 59)
+        return false;
     out = (h * 3600.0 + n * 60.0 + sec) / 86400.0;
     return true;
 }
@@ -150,7 +156,8 @@ std::string FormatDateTime(const std::string& pattern, TDateTime value) {
     std::size_t i = 0;
     auto run = [&](char c) {
         std::size_t k = i;
-        while (k < pattern.size() && (pattern[k] == c || pattern[k] == c - 32)) ++k;
+        while (k < pattern.size() && (pattern[k] == c || pattern[k] == c - 32))
+            ++k;
         return k - i;
     };
     while (i < pattern.size()) {
@@ -184,10 +191,15 @@ std::string FormatDateTime(const std::string& pattern, TDateTime value) {
     return out;
 }
 
-std::string DateToStr(TDateTime value) { return FormatDateTime("dd/mm/yyyy", value); }
-std::string TimeToStr(TDateTime value) { return FormatDateTime("hh:nn", value); }
+std::string DateToStr(TDateTime value) {
+    return FormatDateTime("dd/mm/yyyy", value);
+}
+std::string TimeToStr(TDateTime value) {
+    return FormatDateTime("hh:nn", value);
+}
 std::string DateTimeToStr(TDateTime value) {
-    if (TimeOf(value) == 0) return DateToStr(value);
+    if (TimeOf(value) == 0)
+        return DateToStr(value);
     return FormatDateTime("dd/mm/yyyy hh:nn:ss", value);
 }
 
@@ -195,20 +207,29 @@ bool TryStrToDate(const std::string& text, TDateTime& value) {
     std::string s = Trim(text);
     std::size_t pos = 0;
     int d, m, y;
-    if (!ReadNumber(s, pos, 1, 2, d) || pos >= s.size() || s[pos] != '/') return false;
+    if (!ReadNumber(s, pos, 1, 2, d) || pos >= s.size() || s[pos] != '/')
+        return false;
     ++pos;
-    if (!ReadNumber(s, pos, 1, 2, m) || pos >= s.size() || s[pos] != '/') return false;
+    if (!ReadNumber(s, pos, 1, 2, m) || pos >= s.size() || s[pos] != '/')
+        return false;
     ++pos;
     std::size_t yearStart = pos;
-    if (!ReadNumber(s, pos, 2, 4, y)) return false;
-    if (pos - yearStart == 2) y += y < 50 ? 2000 : 1900;
-    else if (pos - yearStart != 4) return false;
-    if (!ValidDate(y, m, d)) return false;
+    if (!ReadNumber(s, pos, 2, 4, y))
+        return false;
+    if (pos - yearStart == 2)
+        y += y < 50 ? 2000 : 1900;
+    else if (pos - yearStart != 4)
+        return false;
+    if (!ValidDate(y, m, d))
+        return false;
     TDateTime time = 0;
     if (pos < s.size()) {
-        if (s[pos] != ' ') return false;
-        while (pos < s.size() && s[pos] == ' ') ++pos;
-        if (!ParseTimeText(s, pos, time) || pos != s.size()) return false;
+        if (s[pos] != ' ')
+            return false;
+        while (pos < s.size() && s[pos] == ' ')
+            ++pos;
+        if (!ParseTimeText(s, pos, time) || pos != s.size())
+            return false;
     }
     value = EncodeDate(y, m, d) + time;
     return true;
@@ -216,7 +237,8 @@ bool TryStrToDate(const std::string& text, TDateTime& value) {
 
 TDateTime StrToDate(const std::string& text) {
     TDateTime value;
-    if (!TryStrToDate(text, value)) throw EConvertError("'" + text + "' is not a valid date");
+    if (!TryStrToDate(text, value))
+        throw EConvertError("'" + text + "' is not a valid date");
     return value;
 }
 
@@ -242,26 +264,37 @@ TDateTime IsoToDateTime(const std::string& text) {
     auto fail = [&]() -> TDateTime {
         throw EConvertError("'" + text + "' is not an ISO 8601 date-time (yyyy-mm-ddThh:nn:ss)");
     };
-    if (!ReadNumber(s, pos, 4, 4, y) || pos >= s.size() || s[pos++] != '-') return fail();
-    if (!ReadNumber(s, pos, 2, 2, m) || pos >= s.size() || s[pos++] != '-') return fail();
-    if (!ReadNumber(s, pos, 2, 2, d)) return fail();
+    if (!ReadNumber(s, pos, 4, 4, y) || pos >= s.size() || s[pos++] != '-')
+        return fail();
+    if (!ReadNumber(s, pos, 2, 2, m) || pos >= s.size() || s[pos++] != '-')
+        return fail();
+    if (!ReadNumber(s, pos, 2, 2, d))
+        return fail();
     if (pos < s.size()) {
-        if (s[pos] != 'T' && s[pos] != ' ') return fail();
+        if (s[pos] != 'T' && s[pos] != ' ')
+            return fail();
         ++pos;
-        if (!ReadNumber(s, pos, 2, 2, h) || pos >= s.size() || s[pos++] != ':') return fail();
-        if (!ReadNumber(s, pos, 2, 2, n)) return fail();
+        if (!ReadNumber(s, pos, 2, 2, h) || pos >= s.size() || s[pos++] != ':')
+            return fail();
+        if (!ReadNumber(s, pos, 2, 2, n))
+            return fail();
         if (pos < s.size() && s[pos] == ':') {
             ++pos;
-            if (!ReadNumber(s, pos, 2, 2, sec)) return fail();
+            if (!ReadNumber(s, pos, 2, 2, sec))
+                return fail();
         }
         if (pos < s.size() && s[pos] == '.') {
             ++pos;
             std::size_t start = pos;
-            if (!ReadNumber(s, pos, 1, 3, ms)) return fail();
-            for (std::size_t k = pos - start; k < 3; ++k) ms *= 10;
+            if (!ReadNumber(s, pos, 1, 3, ms))
+                return fail();
+            for (std::size_t k = pos - start; k < 3; ++k)
+                ms *= 10;
         }
-        if (pos != s.size()) return fail();
+        if (pos != s.size())
+            return fail();
     }
-    if (!ValidDate(y, m, d) || h > 23 || n > 59 || sec > 59) return fail();
+    if (!ValidDate(y, m, d) || h > 23 || n > 59 || sec > 59)
+        return fail();
     return EncodeDate(y, m, d) + EncodeTime(h, n, sec, ms);
 }

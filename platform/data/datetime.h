@@ -11,20 +11,20 @@ TDateTime EncodeTime(int hour, int minute, int second = 0, int millisecond = 0);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
 
-TDateTime DateOf(TDateTime value);  // midnight of the same day
-TDateTime TimeOf(TDateTime value);  // the time of day alone, day 0
-int DayOfWeek(TDateTime value);     // 1 = Sunday ... 7 = Saturday
+TDateTime DateOf(TDateTime value); // midnight of the same day
+TDateTime TimeOf(TDateTime value); // the time of day alone, day 0
+int DayOfWeek(TDateTime value);    // 1 = Sunday ... 7 = Saturday
 
-std::string DateToStr(TDateTime value);  // "dd/mm/yyyy"
-std::string TimeToStr(TDateTime value);  // "hh:nn"
+std::string DateToStr(TDateTime value);     // "dd/mm/yyyy"
+std::string TimeToStr(TDateTime value);     // "hh:nn"
 std::string DateTimeToStr(TDateTime value); // "dd/mm/yyyy hh:nn:ss" (time left out at midnight)
 // Parse the forms above; raise EConvertError with the text when it is not a valid date or time.
 TDateTime StrToDate(const std::string& text);
-TDateTime StrToTime(const std::string& text);  // "hh:nn" or "hh:nn:ss"
+TDateTime StrToTime(const std::string& text); // "hh:nn" or "hh:nn:ss"
 bool TryStrToDate(const std::string& text, TDateTime& value);
 
 // Format by pattern: d dd m mm yy yyyy h hh n nn s ss zzz; anything else is copied.
 std::string FormatDateTime(const std::string& pattern, TDateTime value);
 
-std::string DateTimeToIso(TDateTime value);  // "2026-12-18T04:30:00" (".zzz" when there are ms)
-TDateTime IsoToDateTime(const std::string& text);  // also takes a bare "2026-12-18"
+std::string DateTimeToIso(TDateTime value); // "2026-12-18T04:30:00" (".zzz" when there are ms)
+TDateTime IsoToDateTime(const std::string& text); // also takes a bare "2026-12-18"

@@ -25,7 +25,7 @@ public:
     const FieldDef& Def() const { return def_; }
 
     // Design-time settings.
-    std::string DisplayLabel() const;  // the field name when no label was set
+    std::string DisplayLabel() const; // the field name when no label was set
     void SetDisplayLabel(std::string label) { displayLabel_ = std::move(label); }
     const std::string& DisplayFormat() const { return displayFormat_; }
     void SetDisplayFormat(std::string format) { displayFormat_ = std::move(format); }
@@ -41,7 +41,7 @@ public:
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
-    int DisplayWidth() const;  // the size for text fields when none was set
+    int DisplayWidth() const; // the size for text fields when none was set
     void SetDisplayWidth(int width) { displayWidth_ = width; }
 
     ChangeEvent OnChange;

@@ -18,7 +18,7 @@ const char* VarTypeName(VarType type);
 
 class Variant {
 public:
-    Variant() = default;  // null
+    Variant() = default; // null
     Variant(std::nullptr_t) {}
     Variant(bool value) : value_(value) {}
     Variant(int value) : value_(static_cast<std::int64_t>(value)) {}
@@ -45,19 +45,19 @@ public:
 
     VarType Type() const;
     bool IsNull() const { return Type() == VarType::Null; }
-    bool IsNumeric() const;  // integer or double
+    bool IsNumeric() const; // integer or double
 
     // Conversions; raise EConvertError when the value cannot be read as asked.
     // A null reads as false, 0, "" and date 0.
     bool AsBool() const;
-    std::int64_t AsInteger() const;  // doubles round half to even
+    std::int64_t AsInteger() const; // doubles round half to even
     double AsDouble() const;
-    std::string AsString() const;  // numbers in their shortest form, dates "dd/mm/yyyy[ hh:nn:ss]"
+    std::string AsString() const; // numbers in their shortest form, dates "dd/mm/yyyy[ hh:nn:ss]"
     // The stored text without a copy; raises unless the value is a text.
     const std::string& TextRef() const;
     TDateTime AsDateTime() const;
-    const VariantArray& AsArray() const;  // raises unless an array
-    const DataPacket& AsPacket() const;   // raises unless a packet
+    const VariantArray& AsArray() const; // raises unless an array
+    const DataPacket& AsPacket() const;  // raises unless a packet
     std::shared_ptr<const DataPacket> PacketPtr() const;
 
     // Arrays: element count and access; raise when not an array or out of range.
@@ -76,9 +76,9 @@ private:
         TDateTime value;
         bool operator==(const DateTimeValue&) const = default;
     };
-    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string,
-                                 DateTimeValue, std::shared_ptr<const VariantArray>,
-                                 std::shared_ptr<const DataPacket>>;
+    using Storage =
+        std::variant<std::monostate, bool, std::int64_t, double, std::string, DateTimeValue,
+                     std::shared_ptr<const VariantArray>, std::shared_ptr<const DataPacket>>;
     Storage value_;
 };
 

@@ -102,10 +102,8 @@ bool SqlBoolean(std::string_view text, const std::string& column) {
     RaiseText(text, column, "a boolean (S or N, 1 or 0, t or f, true or false)");
 }
 
-void CheckTextSize(const std::string& text, const FieldDef& field) {
-    // A text of no more bytes than characters allowed needs no counting.
-    const auto size = static_cast<std::size_t>(field.size);
-    if (field.size > 0 && text.size() > size && Utf8Length(text) > size) {
+void CheckCharacterCount(const std::string& text, const FieldDef& field) {
+    if (Utf8Length(text) > static_cast<std::size_t>(field.size)) {
         throw ESqlError("Column " + field.name + " holds \"" + text + "\", longer than " +
                         std::to_string(field.size) + " characters");
     }

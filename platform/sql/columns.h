@@ -38,8 +38,13 @@ enum class SqlColumnType { Null, Integer, Double, Text, DateTime, Binary };
 double SqlNumber(std::string_view text, const std::string& column);
 TDateTime SqlDateTime(std::string_view text, const std::string& column);
 bool SqlBoolean(std::string_view text, const std::string& column);
-// Raises when the text is longer than the field allows.
-void CheckTextSize(const std::string& text, const FieldDef& field);
+// Raises when the text is longer than the field allows. A text of no more bytes than the
+// characters allowed needs no counting (the hot path: no call).
+void CheckCharacterCount(const std::string& text, const FieldDef& field);
+inline void CheckTextSize(const std::string& text, const FieldDef& field) {
+    if (field.size > 0 && text.size() > static_cast<std::size_t>(field.size))
+        CheckCharacterCount(text, field);
+}
 [[noreturn]] void RaiseNotReadable(SqlColumnType type, const std::string& column,
                                    const char* wanted);
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/data/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_errors.h"
-#include "platform/data/text.h"
 
 // --- TControl ---------------------------------------------------------------------------
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/data/text.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_errors.h"
-#include "platform/data/text.h"
 
 TCustomEdit::TCustomEdit(TComponent* owner, std::string name)
     : TWinControl(owner, std::move(name)) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/application.h"
 #include "platform/data/text.h"
+#include "platform/ui/application.h"
 
 TMenuItem::TMenuItem(TComponent* owner, std::string name) : TComponent(owner, std::move(name)) {}
 

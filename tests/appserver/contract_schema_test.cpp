@@ -73,9 +73,10 @@ TEST(ContractSchemaTest, EachReadsColumnsAreTheirFieldsAndFitThem) {
                 continue; // derived from an expression
             ++stored;
             // Another column than the field's own, when the table has that one too, is a slip.
-            if (std::string(column) != field.name)
+            if (std::string(column) != field.name) {
                 EXPECT_FALSE(HasColumn(db, table, field.name))
                     << "column " << i + 1 << " reads " << table << "." << column;
+            }
             const char* declared = nullptr;
             ASSERT_EQ(sqlite3_table_column_metadata(db, nullptr, table, column, &declared, nullptr,
                                                     nullptr, nullptr, nullptr),

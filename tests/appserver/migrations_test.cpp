@@ -56,8 +56,11 @@ TEST_P(MigrationsTest, AnOlderDatabaseIsBroughtForwardKeepingItsData) {
     EXPECT_EQ(made.from, 0);
     EXPECT_EQ(made.to, 1);
     appserver::ExecSql(Db(), "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Recife')");
-    appserver::AddOperator(Db(), "ANA", "Ana Lima", "s", appserver::PasswordCost::Minimal);
+    // An operator as version 1 stored it, before operators had branches of their own.
+    appserver::ExecSql(Db(), "INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDSENHOPER) "
+                             "VALUES ('ANA', 'Ana Lima', 'x')");
     EXPECT_FALSE(Table("RESPCHAMADA"));
+    EXPECT_FALSE(Table("OPERFILIAL"));
 
     appserver::CreateDatabase(Db()); // what the server does at start
     EXPECT_EQ(appserver::SchemaVersion(*session_, *target_.dialect), latest);
@@ -65,6 +68,9 @@ TEST_P(MigrationsTest, AnOlderDatabaseIsBroughtForwardKeepingItsData) {
     EXPECT_TRUE(Table("RESPCHAMADA"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FILIAL WHERE NMFILIAL = 'Recife'"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OPERADOR WHERE CDOPERADOR = 'ANA'"), 1);
+    // The operators already there may go on working at every branch.
+    EXPECT_EQ(
+        Count("SELECT COUNT(*) FROM OPERFILIAL WHERE CDOPERADOR = 'ANA' AND CDFILIAL = '0001'"), 1);
 }
 
 TEST_P(MigrationsTest, StartingAgainChangesNothing) {

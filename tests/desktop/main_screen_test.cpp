@@ -18,10 +18,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "desktop/screens/flights_screen.h"
 #include "desktop/login_dialog.h"
 #include "desktop/main_window.h"
 #include "desktop/package.h"
+#include "desktop/screens/flights_screen.h"
 #include "desktop_fixture.h"
 #include "module/frm_altera_plano.h"
 #include "module/globals.h"
@@ -334,7 +334,7 @@ TEST_F(MainScreenTest, Screenshots) {
     }
     window->show();
     window->activateWindow();
-    QTest::qWaitForWindowActive(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     MenuEntry("actVoosDia")->trigger();
     Settle();

@@ -101,8 +101,7 @@ int DefaultDialogsAreNotScripted() {
     try {
         MensErro("Vôo deve ser informado.");
     } catch (const EInvalidOperation& e) {
-        return std::string(e.what()).find("'Vôo deve ser informado.'") != std::string::npos ? 0
-                                                                                           : 5;
+        return std::string(e.what()).find("'Vôo deve ser informado.'") != std::string::npos ? 0 : 5;
     } catch (...) {
         return 4; // shown and aborted: a dialog implementation answered
     }

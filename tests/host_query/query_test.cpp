@@ -326,6 +326,8 @@ TEST(QueryDatabase, LocationsThatCannotBeOpened) {
         {"mysql://host/db", "Unknown database"},
         {"postgresql://ana:s3cr3t@127.0.0.1:1/ate",
          "Cannot open the database postgresql://ana:***@127.0.0.1:1/ate"},
+        {"postgresql:host=127.0.0.1 port=1 user=ana password=s3cr3t",
+         "Cannot open the database postgresql:host=127.0.0.1 port=1 user=ana password=***"},
     };
     for (const Case& c : cases) {
         try {

@@ -3,6 +3,7 @@
 #include "module/host/catalog.h"
 #include "platform/ui/align.h"
 #include "platform/ui/label.h"
+#include "reports/frm_rel_voo_can.h"
 #include "support/screen_fixture.h"
 
 namespace {
@@ -99,6 +100,24 @@ TEST_F(FrameTest, TheToolbarAddsFourDisabledMaintenanceButtonsBeforePrintHelpAnd
     EXPECT_FALSE(Frm().imgObserv->Visible());
     EXPECT_EQ(Frm().imgObserv->Width(), 16);
     EXPECT_EQ(Frm().imgObserv->Height(), 16);
+}
+
+TEST_F(FrameTest, PrintOpensTheCancelledPlansReportFromTheLoginBranch) {
+    for (TMenuItem* command : {Frm().mnuImprimir, static_cast<TMenuItem*>(nullptr)}) {
+        std::string shown;
+        HeadlessUI().QueueModal([&](TForm& form) {
+            auto* report = dynamic_cast<TfrmRelVooCan*>(&form);
+            shown = report ? report->ScreenCode() + " " + report->medCdFilial->Text() : "other";
+            form.Close();
+        });
+        if (command)
+            command->Click();
+        else
+            ASSERT_TRUE(Frm().sbtImprimir->UserClick());
+        EXPECT_EQ(shown, "ATE01502 0001");
+        Application->FreeReleasedForms();
+    }
+    EXPECT_TRUE(Dialogs().ShownDialogs().empty()) << Dialogs().ShownDialogs().back().text;
 }
 
 TEST_F(FrameTest, TheMenusCarryThePageItemsAndTheMaintenanceItems) {

@@ -61,7 +61,6 @@ protected:
                     row.get<std::string>(2) + "/" + row.get<std::string>(3) + ";";
         return text;
     }
-
 };
 
 TEST_F(MaintenanceGuardsTest, ThePeriodLockCountsTheLockDateAsLocked) {

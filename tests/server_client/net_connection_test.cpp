@@ -41,6 +41,7 @@ protected:
         appserver::AddOperator(db_, "ANA", "Ana Lima", password_, appserver::PasswordCost::Minimal);
         for (const char* sql : {
                  "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Recife')",
+                 "INSERT INTO OPERFILIAL (CDOPERADOR, CDFILIAL) VALUES ('ANA', '0001')",
                  "INSERT INTO BASE (CDBASE, SGBASE, NMBASE) VALUES ('SBRF', 'REC', 'Recife')",
                  "INSERT INTO BASE (CDBASE, SGBASE, NMBASE) VALUES ('SBSV', 'SSA', 'Salvador')",
                  "INSERT INTO COMPANHIA (CDCIA, SGCIA, NMCIA, NRHRLIMPREV) VALUES ('0003', "

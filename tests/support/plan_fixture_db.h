@@ -82,6 +82,8 @@ private:
             for (const char* sql : {
                      "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Recife')",
                      "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Salvador')",
+                     "INSERT INTO OPERFILIAL (CDOPERADOR, CDFILIAL) VALUES ('ANA', '0001')",
+                     "INSERT INTO OPERFILIAL (CDOPERADOR, CDFILIAL) VALUES ('ANA', '0002')",
                      "INSERT INTO BASE VALUES ('SBRF', 'REC', 'Recife')",
                      "INSERT INTO BASE VALUES ('SBSV', 'SSA', 'Salvador')",
                      "INSERT INTO BASE VALUES ('SBFZ', 'FOR', 'Fortaleza')",

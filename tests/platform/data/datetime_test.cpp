@@ -13,7 +13,7 @@ TEST(DateTime, EncodesDaysSinceTheEpochOfThePlatform) {
     int y, m, d;
     DecodeDate(46374.75, y, m, d);
     EXPECT_EQ(y * 10000 + m * 100 + d, 20261218);
-    EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 18)), 6);  // a Friday
+    EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 18)), 6); // a Friday
     EXPECT_THROW(EncodeDate(2026, 2, 29), EConvertError);
     EXPECT_NO_THROW(EncodeDate(2028, 2, 29));
 }
@@ -22,9 +22,9 @@ TEST(DateTime, TextFormsReadBack) {
     struct Case {
         const char* text;
         bool valid;
-    } cases[] = {{"18/12/2026", true}, {"1/2/2026", true},   {"29/02/2027", false},
-                 {"32/01/2026", false}, {"18-12-2026", false}, {"", false},
-                 {"18/12/26", true},   {"18/12/2026 04:30", true}};
+    } cases[] = {{"18/12/2026", true},  {"1/2/2026", true},        {"29/02/2027", false},
+                 {"32/01/2026", false}, {"18-12-2026", false},     {"", false},
+                 {"18/12/26", true},    {"18/12/2026 04:30", true}};
     for (const auto& c : cases) {
         TDateTime value;
         EXPECT_EQ(TryStrToDate(c.text, value), c.valid) << c.text;
@@ -64,7 +64,7 @@ TEST(Clock, TestsSetTheMoment) {
 }
 
 TEST(Variant, ConversionsAndRefusals) {
-    EXPECT_EQ(Variant(2.5).AsInteger(), 2);  // half to even
+    EXPECT_EQ(Variant(2.5).AsInteger(), 2); // half to even
     EXPECT_EQ(Variant(3.5).AsInteger(), 4);
     EXPECT_EQ(Variant("12,5").AsDouble(), 12.5);
     EXPECT_EQ(Variant(12.0).AsString(), "12");

@@ -1,0 +1,40 @@
+#pragma once
+// A few threads of their own for password checks. An argon2id check takes tens of
+// milliseconds and 64 MiB; on the threads that serve calls, a burst of logins would hold up
+// every call, and any number of them at once would take any amount of memory. Here at most
+// `threads` run at a time, at most `queueLimit` wait, and a job beyond that is refused (the
+// caller answers 503).
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace appserver {
+
+class PasswordPool {
+public:
+    PasswordPool(std::size_t threads, std::size_t queueLimit);
+    ~PasswordPool(); // Stop()
+    PasswordPool(const PasswordPool&) = delete;
+    PasswordPool& operator=(const PasswordPool&) = delete;
+
+    // Queues the job; false (and the job is dropped) when the queue is full or stopped.
+    bool Submit(std::function<void()> job);
+    // Waits for the running jobs, drops the queued ones, and joins. Idempotent.
+    void Stop();
+
+private:
+    void Run();
+
+    std::size_t queueLimit_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace appserver
