@@ -118,6 +118,14 @@ TEST_F(FlightPageTest, ThePostsChecksComeInTheirOrderAndKeepTheRowInEditing) {
     EXPECT_EQ(Calls("SetPlanoVoo"), 0);
 }
 
+TEST_F(FlightPageTest, AlterOnTheFlightPageEditsTheRowFromTheEquipment) {
+    ShowFlight();
+    ASSERT_TRUE(Frm().sbtAlterar->UserClick()) << Errors();
+    EXPECT_TRUE(Row().Editing());
+    EXPECT_EQ(FocusedName(), "edtSgEquip");
+    Row().Cancel();
+}
+
 TEST_F(FlightPageTest, AnUnchangedAircraftAsksNothingAndThePostReachesTheServer) {
     ShowFlight();
     Set("QTHRKDTCARPV", "0800");
