@@ -91,6 +91,7 @@ MethodRegistry BuildRegistry() {
     RegisterPlanReads(registry);
     RegisterGuards(registry);
     RegisterForecast(registry);
+    RegisterFlight(registry);
     return registry;
 }
 

@@ -155,6 +155,14 @@ const std::vector<FieldDef> planoVooFields = contract::PlanoVoo.Defs();
 
 const char* const ServPlanoSql = servPlanoSql.c_str();
 
+DataPacket ReadServPlano(Connection& db, const std::vector<Variant>& key) {
+    return db.Query(servPlanoSql, key, servPlanoFields);
+}
+
+DataPacket ReadPlanoVoo(Connection& db, const std::vector<Variant>& key) {
+    return db.Query(planoVooSql, key, planoVooFields);
+}
+
 std::vector<PlanReadSelect> PlanReadSelects() {
     return {
         {"GetParamComis", &contract::ParamComis, &paramComisSql},
@@ -219,14 +227,6 @@ Variant GetVooTrecho(CallContext& call) {
 
 DataPacket ReadPrevisaoPax(Connection& db, const std::vector<Variant>& key) {
     return db.Query(previsaoPaxSql, key, previsaoPaxFields);
-}
-
-DataPacket ReadServPlano(Connection& db, const std::vector<Variant>& key) {
-    return db.Query(servPlanoSql, key, servPlanoFields);
-}
-
-DataPacket ReadPlanoVoo(Connection& db, const std::vector<Variant>& key) {
-    return db.Query(planoVooSql, key, planoVooFields);
 }
 
 Variant GetDados(CallContext& call) {

@@ -16,4 +16,9 @@ struct PlanReadSelect {
 
 std::vector<PlanReadSelect> PlanReadSelects();
 
+class Connection;
+// A segment's services and flight data by the plan key (CDFILIAL, CDCIA, NRVOO, CDTRECHO, day).
+DataPacket ReadServPlano(Connection& db, const std::vector<Variant>& key);
+DataPacket ReadPlanoVoo(Connection& db, const std::vector<Variant>& key);
+
 } // namespace appserver

@@ -36,8 +36,40 @@ void TFlightPage::Build() {
     chbAtend->SetCaption("Atendimento");
     chbAtend->SetBounds(8, 36, 100, 17);
     chbAtend->SetEnabled(false);
+
+    BuildQueries();
+    BuildControls();
+    TClientDataSet& cds = *frm.cdsPlanoVoo;
+    cds.AfterScroll = [this](TClientDataSet& s) { cdsPlanoVooAfterScroll(s); };
+    cds.AfterCancel = [this](TClientDataSet& s) { cdsPlanoVooAfterCancel(s); };
+    cds.BeforePost = [this](TClientDataSet& s) { cdsPlanoVooBeforePost(s); };
+    cds.AfterPost = [this](TClientDataSet& s) { cdsPlanoVooAfterPost(s); };
+    frm.dtsPlanoVoo->OnStateChange = [this,
+                                      lock = frm.dtsPlanoVoo->OnStateChange](TDataSource& source) {
+        if (lock)
+            lock(source);
+        dtsPlanoVooStateChange(source);
+    };
+    // The row as read when its edit begins: the old aircraft, and what a reconfiguration
+    // sends as the flight data it was asked for.
+    cds.AfterEdit = [this](TClientDataSet& s) {
+        lidos_.clear();
+        for (int i = 0; i < s.FieldCount(); ++i)
+            lidos_[s.Fields(i).FieldName()] = s.Fields(i).AsVariant();
+        rdbCancelado->SetEnabled(false);
+        rdbCancCob->SetEnabled(false);
+    };
 }
 
 void TFlightPage::mnuTrocaPrefClick(TComponent*) {
     frm.MostraPagina(tshTrocaPref);
+}
+
+void TFlightPage::dtsPlanoVooStateChange(TDataSource&) {
+    const bool editing =
+        frm.cdsPrevisaoPax->Editing() || frm.cdsPlanoVoo->Editing() || frm.cdsServPlano->Editing();
+    const bool deletion = !editing && frm.cdsPlanoVoo->Active() && !frm.cdsPlanoVoo->IsEmpty();
+    frm.HabilitaComando(frm.mnuExcluiVoo, deletion);
+    frm.HabilitaComando(frm.mnuRegerarPlanodeVoo,
+                        deletion && frm.cdsPrevisaoPax->Active() && !frm.cdsPrevisaoPax->IsEmpty());
 }

@@ -107,6 +107,8 @@ void TfrmAlteraPlano::sbtAlterarClick(TComponent* sender) {
     TfrmPadraoGrid::sbtAlterarClick(sender);
     if (pgcPadrao->ActivePage() == tshPadrao && cdsPrevisaoPax->Active())
         dbgPadrao->SetSelectedField(&cdsPrevisaoPax->FieldByName("QTTOTPAXAT"));
+    else if (pgcPadrao->ActivePage() == tshTrocaPref && edtSgEquip->CanFocus())
+        edtSgEquip->SetFocus();
 }
 
 void TfrmAlteraPlano::sbtExcluirClick(TComponent*) {

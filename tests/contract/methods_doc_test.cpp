@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "contract/forecast.h"
+#include "contract/flight.h"
 #include "contract/methods.h"
 
 namespace {
@@ -106,6 +107,8 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
                    std::end(contract::ForecastMethods));
     // A packet tabled once is referred to by the later methods that answer it.
     std::vector<const contract::Packet*> tabled;
+    methods.insert(methods.end(), std::begin(contract::FlightMethods),
+                   std::end(contract::FlightMethods));
     for (const contract::Method* m : methods) {
         SCOPED_TRACE(m->name);
         const Section section = ReadSection(doc, m->name);
