@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "contract/forecast.h"
 #include "contract/flight.h"
+#include "contract/forecast.h"
 #include "contract/methods.h"
 
 namespace {
