@@ -99,6 +99,9 @@ SupervisorCheck ConfirmSupervisor(CallContext& call, const PlanKey& key,
     }
     ClearFailures(call, "O", supervisor);
     ClearFailures(call, "S", call.sessionId);
+    // Releases that no longer hold are of no use to anyone.
+    call.db.Exec("DELETE FROM LIBERAPLANO WHERE DTHRLIB < :h",
+                 {Variant::FromDateTime(call.now - ReleaseMinutes / (24.0 * 60))});
     std::vector<Variant> values = {call.sessionId};
     for (const Variant& v : key.Values())
         values.push_back(v);

@@ -6,16 +6,9 @@
 #include <sstream>
 
 #include "platform/data/exceptions.h"
+#include "platform/data/text.h"
 
 namespace {
-std::string Trim(const std::string& text) {
-    std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 std::string DefaultDatabase() {
     const char* env = std::getenv("ATE_DB");
     return env && *env ? env : "sqlite:data/ate.db";

@@ -8,7 +8,7 @@
 #include "module/host/query/query_database.h"
 #include "module/server/net_connection.h"
 #include "platform/data/exceptions.h"
-#include "platform/ui/utf8.h"
+#include "platform/data/text.h"
 
 namespace {
 std::string BranchName(const std::string& branch) {

@@ -4,6 +4,7 @@
 #include "module/frm_altera_plano.h"
 #include "module/globals.h"
 #include "platform/data/exceptions.h"
+#include "platform/data/text.h"
 #include "platform/ui/application.h"
 
 namespace {
@@ -18,13 +19,6 @@ public:
 private:
     TCursor previous_;
 };
-
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // An integer reference is only taken as a form when it is one of the application's forms.
 TForm* FormOfReference(const Variant& reference) {

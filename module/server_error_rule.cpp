@@ -160,6 +160,8 @@ void ApplyServerErrorRule(std::exception_ptr error, const TServerErrorCall& call
         decodable = false; // already shown, or ended on purpose
     } catch (const ENetError&) {
         decodable = false; // unreachable server or broken answer: its own text is the message
+    } catch (const EHeadlessScriptError&) {
+        decodable = false; // a test's script ran out: it fails the test as it is
     } catch (const std::exception& e) {
         text = e.what();
     } catch (...) {

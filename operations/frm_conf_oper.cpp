@@ -74,7 +74,6 @@ TfrmConfOper::TfrmConfOper(TComponent* owner, std::string name)
     medCdOperador->SetParent(this);
     medCdOperador->SetBounds(8, 52, 97, 21);
     medCdOperador->SetMaxLength(12);
-    medCdOperador->SetCharCase(TEditCharCase::ecUpperCase);
     medCdOperador->SetColor(clInfoBk);
     medCdOperador->SetTabOrder(0);
     medCdOperador->OnChange = [this](TComponent* s) { medCdOperadorChange(s); };

@@ -5,12 +5,6 @@
 #include "platform/data/field.h"
 #include "platform/ui/label.h"
 
-namespace {
-bool Editing(const TClientDataSet& cds) {
-    return cds.State() == TDataSetState::dsEdit || cds.State() == TDataSetState::dsInsert;
-}
-} // namespace
-
 void TPlanRoom::ColoreVooTrecho() {
     if (cbbTrecho->Items().Count() == 0) {
         medSgCia->Font().SetColor(clWindowText);
@@ -38,9 +32,9 @@ void TPlanRoom::ColoreVooTrecho() {
 }
 
 void TPlanRoom::TravaCabecalho() {
-    const bool editing = Editing(*cdsPrevisaoPax) || Editing(*cdsServPlano) ||
-                         Editing(*cdsPlanoVoo) ||
-                         (frm.dtsPadrao->DataSet() && Editing(*frm.dtsPadrao->DataSet()));
+    const bool editing = cdsPrevisaoPax->Editing() || cdsServPlano->Editing() ||
+                         cdsPlanoVoo->Editing() ||
+                         (frm.dtsPadrao->DataSet() && frm.dtsPadrao->DataSet()->Editing());
     for (TControl* control : std::initializer_list<TControl*>{
              depPlanoVoo, lblDtPlan, medSgCia, btpCia, medNrVoo, btpVoo, cbbTrecho, lblCia})
         control->SetEnabled(!editing);

@@ -4,16 +4,9 @@
 #include <mutex>
 
 #include "platform/data/exceptions.h"
+#include "platform/data/text.h"
 
 namespace {
-std::string Lower(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 struct Embedded {
     std::vector<TCatalog::TPart> parts;
     std::unique_ptr<TCatalog> parsed;
@@ -48,7 +41,8 @@ TCatalog TCatalog::Parse(const std::string& name, const std::string& text) {
             throw Exception("Catalog '" + name + "', line " + std::to_string(lineNo) +
                             ": expected key|text");
         std::string key = line.substr(0, bar);
-        if (!catalog.entries_.emplace(Lower(key), TEntry{key, line.substr(bar + 1), {}}).second)
+        if (!catalog.entries_.emplace(LowerAscii(key), TEntry{key, line.substr(bar + 1), {}})
+                 .second)
             throw Exception("Catalog '" + name + "', line " + std::to_string(lineNo) +
                             ": the key '" + key + "' is given twice");
     }
@@ -56,7 +50,7 @@ TCatalog TCatalog::Parse(const std::string& name, const std::string& text) {
 }
 
 const std::string* TCatalog::Find(const std::string& key) const {
-    auto it = entries_.find(Lower(key));
+    auto it = entries_.find(LowerAscii(key));
     return it == entries_.end() ? nullptr : &it->second.text;
 }
 

@@ -1,13 +1,39 @@
 #include "module/host/dialogs.h"
 
 #include "module/host/catalog.h"
-#include "module/host/scripted_dialogs.h"
 #include "platform/data/exceptions.h"
+#include "platform/ui/ui_errors.h"
 
 namespace {
+// Until the program installs its dialogs there is nobody to ask: a dialog is refused, a busy
+// signal has nothing to show on.
+class TNoDialogs : public THostDialogs {
+public:
+    int Message(const TDialogMessage& message) override {
+        Refuse("the message '" + message.text + "'");
+    }
+    bool PickRow(const TListRequest& request) override {
+        Refuse("the list '" + request.heading + "'");
+    }
+    bool PickRows(const TListRequest& request, std::vector<std::string>&) override {
+        Refuse("the list '" + request.heading + "'");
+    }
+    void BusyChanged(bool, int) override {}
+    void ShowHelp(const std::string& file, int) override { Refuse("the help file " + file); }
+    void RunReport(const TReportRequest& request) override {
+        Refuse("the report " + request.reportCode);
+    }
+
+private:
+    [[noreturn]] static void Refuse(const std::string& what) {
+        throw EInvalidOperation("No dialogs are installed in this program, so " + what +
+                                " cannot be shown (the program installs them with SetDialogs)");
+    }
+};
+
 // The dialog implementation of the process (the design's one dialog interface).
 std::unique_ptr<THostDialogs>& Current() {
-    static std::unique_ptr<THostDialogs> current = std::make_unique<TScriptedDialogs>();
+    static std::unique_ptr<THostDialogs> current = std::make_unique<TNoDialogs>();
     return current;
 }
 
@@ -46,7 +72,7 @@ THostDialogs& Dialogs() {
 }
 
 void SetDialogs(std::unique_ptr<THostDialogs> dialogs) {
-    Current() = dialogs ? std::move(dialogs) : std::make_unique<TScriptedDialogs>();
+    Current() = dialogs ? std::move(dialogs) : std::make_unique<TNoDialogs>();
 }
 
 TDialogMessage StandardMessage(TMsgDlgType kind, const std::string& text, TMsgDlgButtons buttons,

@@ -70,8 +70,10 @@ public:
     virtual void RunReport(const TReportRequest& request) = 0;
 };
 
+// The dialogs the program installed; until it does, every dialog is refused (EInvalidOperation
+// naming what was to be shown) and busy signals are ignored.
 THostDialogs& Dialogs();
-// nullptr: back to the scripted headless dialogs.
+// nullptr: back to none installed.
 void SetDialogs(std::unique_ptr<THostDialogs> dialogs);
 
 // A standard message: the caption of each standard button comes from the host's catalog.

@@ -131,7 +131,7 @@ void TfrmPadraoGrid::BaseStateChange() {
     TDataSetState state = dtsPadrao->State();
     TClientDataSet* set = Set();
     const bool browsing = state == TDataSetState::dsBrowse;
-    const bool editing = state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+    const bool editing = Editing(state);
     const bool rows = set && set->Active() && !set->IsEmpty();
     SetCommandEnabled(mnuIncluir, browsing);
     SetCommandEnabled(mnuAlterar, browsing && rows);
@@ -231,7 +231,7 @@ void TfrmPadraoGrid::dbgPadraoKeyPress(TComponent*, char32_t& key) {
     if (key != 13)
         return;
     TDataSetState state = dtsPadrao->State();
-    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
+    if (!Editing(state))
         return;
     key = 0;
     for (int col = dbgPadrao->SelectedIndex() + 1; col < dbgPadrao->Columns().Count(); ++col) {

@@ -1,18 +1,9 @@
 #include "module/host/helpers.h"
 
 #include "platform/data/data_packet.h"
+#include "platform/data/text.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dbgrid.h"
-
-namespace {
-std::string Trim(const std::string& text) {
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-} // namespace
 
 std::string Ajusta(const std::string& code, int width) {
     std::string trimmed = Trim(code);

@@ -30,10 +30,6 @@ constexpr std::int64_t kKeyGap = std::int64_t{1} << 20;
 
 const Variant kNull;
 
-bool Editing(TDataSetState state) {
-    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
-
 struct Row {
     std::uint64_t id = 0;
     std::int64_t key = 0;
@@ -120,7 +116,7 @@ struct TClientDataSet::Impl {
         ForSources([](TDataSource& s) { s.NotifyStateChange(); });
     }
     void CheckBrowseMode() {
-        if (Editing(state))
+        if (::Editing(state))
             self.Post();
     }
 
@@ -257,7 +253,7 @@ struct TClientDataSet::Impl {
     }
 
     void Load(Prepared&& prepared) {
-        if (Editing(state))
+        if (::Editing(state))
             self.Cancel();
         Fire(self.BeforeOpen);
         if (prepared.takeFields && (fields.empty() || self.FieldDefs() != prepared.defs)) {
@@ -454,7 +450,7 @@ void TClientDataSet::Edit() {
     impl_->CheckNotDisplaying("edit");
     Impl& d = *impl_;
     d.CheckActive("edit");
-    if (Editing(d.state))
+    if (::Editing(d.state))
         return;
     if (d.rows.empty())
         d.Fail("cannot edit, the data set is empty");
@@ -467,14 +463,14 @@ void TClientDataSet::Edit() {
 void TClientDataSet::Post() {
     impl_->CheckNotDisplaying("post");
     Impl& d = *impl_;
-    if (!Editing(d.state))
+    if (!::Editing(d.state))
         return;
     // Controls write the text they hold before the row is checked.
     d.ForSources([](TDataSource& s) { s.NotifyUpdateData(); });
-    if (!Editing(d.state))
+    if (!::Editing(d.state))
         return;
     d.Fire(BeforePost);
-    if (!Editing(d.state))
+    if (!::Editing(d.state))
         return; // the handler cancelled
     for (const auto& field : d.fields)
         if (field->Required() && d.buffer[field->Index()].IsNull())
@@ -506,10 +502,10 @@ void TClientDataSet::Post() {
 void TClientDataSet::Cancel() {
     impl_->CheckNotDisplaying("cancel");
     Impl& d = *impl_;
-    if (!Editing(d.state))
+    if (!::Editing(d.state))
         return;
     d.Fire(BeforeCancel);
-    if (!Editing(d.state))
+    if (!::Editing(d.state))
         return;
     const bool wasInsert = d.state == TDataSetState::dsInsert;
     d.buffer.clear();
@@ -763,7 +759,7 @@ void TClientDataSet::MergeChangeLog() {
 void TClientDataSet::CancelUpdates() {
     impl_->CheckNotDisplaying("cancel the updates");
     Impl& d = *impl_;
-    if (Editing(d.state))
+    if (::Editing(d.state))
         Cancel();
     if (d.log.Empty())
         return;
@@ -909,7 +905,7 @@ void TClientDataSet::CheckWritable(const TField& field) const {
     if (!d.displayRows.empty())
         d.Fail("cannot change field " + field.FieldName() + " while row " +
                std::to_string(d.displayRows.back()) + " is being displayed");
-    if (!Editing(d.state))
+    if (!::Editing(d.state))
         d.Fail("cannot change field " + field.FieldName() +
                ", the data set is not in edit or insert state");
     if (field.ReadOnly())

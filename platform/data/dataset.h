@@ -30,6 +30,10 @@ class TDataSource;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 const char* DataSetStateName(TDataSetState state);
+// Edit or insert: a row is being changed and its fields may be written.
+constexpr bool Editing(TDataSetState state) {
+    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+}
 
 struct TLocateOptions {
     bool caseInsensitive = false;
@@ -65,6 +69,7 @@ public:
     void Close(); // drops the rows and the change log
     bool Active() const;
     TDataSetState State() const;
+    bool Editing() const { return ::Editing(State()); }
 
     void Append();
     void Insert();

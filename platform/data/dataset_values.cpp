@@ -5,16 +5,9 @@
 
 #include "platform/data/datetime.h"
 #include "platform/data/exceptions.h"
+#include "platform/data/text.h"
 
 namespace {
-std::string Trim(const std::string& text) {
-    std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos)
-        return {};
-    std::size_t stop = text.find_last_not_of(" \t");
-    return text.substr(start, stop - start + 1);
-}
-
 bool ParseDecimal(const std::string& text, double& out) {
     std::string s = Trim(text);
     if (s.empty())

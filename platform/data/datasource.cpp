@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-bool Editing(TDataSetState state) {
-    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
-} // namespace
-
 TDataSource::TDataSource(TComponent* owner, std::string name)
     : TComponent(owner, std::move(name)) {}
 

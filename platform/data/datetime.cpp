@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/data/exceptions.h"
+#include "platform/data/text.h"
 
 namespace {
 constexpr std::int64_t MsPerDay = 86'400'000;
@@ -75,13 +76,6 @@ bool ReadNumber(const std::string& s, std::size_t& pos, int minWidth, int maxWid
     }
     out = v;
     return n >= minWidth;
-}
-
-std::string Trim(const std::string& s) {
-    auto a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    auto b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
 }
 
 bool ParseTimeText(const std::string& s, std::size_t& pos, TDateTime& out) {

@@ -32,6 +32,7 @@
 
 #include "platform/data/datetime.h"
 #include "platform/data/exceptions.h"
+#include "platform/data/text.h"
 
 namespace {
 using simdjson::dom::element;
@@ -48,12 +49,7 @@ std::string Num(std::size_t n) {
 // A piece of input for a message: at most about 40 bytes, never cut inside a UTF-8 sequence
 // (the message itself travels as JSON).
 std::string Excerpt(std::string_view text) {
-    if (text.size() <= 40)
-        return std::string(text);
-    std::size_t cut = 37;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return std::string(text.substr(0, cut)) + "...";
+    return ::Excerpt(text, 40);
 }
 
 std::string Excerpt(element e) {

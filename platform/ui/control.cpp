@@ -5,7 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_errors.h"
-#include "platform/ui/utf8.h"
+#include "platform/data/text.h"
 
 // --- TControl ---------------------------------------------------------------------------
 

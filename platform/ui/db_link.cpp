@@ -55,8 +55,7 @@ bool TSourceLink::Active() const {
 bool TSourceLink::Editing() const {
     if (!source_)
         return false;
-    TDataSetState state = source_->State();
-    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+    return ::Editing(source_->State());
 }
 
 void TSourceLink::ActiveChanged() {

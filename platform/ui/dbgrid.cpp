@@ -8,7 +8,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_errors.h"
-#include "platform/ui/utf8.h"
+#include "platform/data/text.h"
 
 TDBGrid::TDBGrid(TComponent* owner, std::string name)
     : TWinControl(owner, std::move(name)), columns_(*this) {

@@ -4,7 +4,7 @@
 
 #include "platform/ui/form.h"
 #include "platform/ui/ui_errors.h"
-#include "platform/ui/utf8.h"
+#include "platform/data/text.h"
 
 TCustomEdit::TCustomEdit(TComponent* owner, std::string name)
     : TWinControl(owner, std::move(name)) {

@@ -1,6 +1,6 @@
 #include "platform/ui/editmask.h"
 
-#include "platform/ui/utf8.h"
+#include "platform/data/text.h"
 
 namespace {
 bool IsSlotClass(char32_t c) {

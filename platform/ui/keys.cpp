@@ -1,6 +1,6 @@
 #include "platform/ui/keys.h"
 
-#include "platform/ui/utf8.h"
+#include "platform/data/text.h"
 
 char32_t CharOfKey(int key, TShiftState shift) {
     switch (key) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/application.h"
-#include "platform/ui/utf8.h"
+#include "platform/data/text.h"
 
 TMenuItem::TMenuItem(TComponent* owner, std::string name) : TComponent(owner, std::move(name)) {}
 

@@ -217,9 +217,13 @@ TEST_P(GuardsTest, AReleaseHoldsForItsSessionAndPlanDuringTheAction) {
     EXPECT_EQ(Lock(Plan(-2), "s1"), "JOAO");
     Later(2);
     EXPECT_EQ(Lock(Plan(-2), "s1"), appserver::LockedPeriodText) << "the action is long over";
-    // A new release replaces the old one.
+    // A new release replaces the old one; releases that no longer hold are dropped.
     ASSERT_EQ(Confirm("CARL", FixturePassword(), Plan(-2), "s1"), "S");
     EXPECT_EQ(Lock(Plan(-2), "s1"), "CARL");
+    Later(appserver::ReleaseMinutes * 60 + 1);
+    ASSERT_EQ(Confirm("CARL", FixturePassword(), Plan(-3), "s2"), "S");
+    EXPECT_EQ(db_->Value("SELECT COUNT(*) FROM LIBERAPLANO", {}, FieldKind::Integer).AsInteger(),
+              1);
 }
 
 class PlanWriteTest : public GuardsTest {

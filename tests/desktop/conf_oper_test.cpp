@@ -63,7 +63,7 @@ TEST_F(ConfOperDesktopTest, TheOperatorConfirmsWithTheSupervisorsPassword) {
         QWidget* window = Qt().WidgetOf(&d);
         seen += S(window->windowTitle()) + "|";
         code->setFocus();
-        QTest::keyClicks(code, "carl");
+        QTest::keyClicks(code, "CARL");
         QTest::keyClick(code, Qt::Key_Tab);
         QTest::keyClicks(password, "errada");
         seen += S(code->text()) + "|" + S(name->text()) + "|" + S(password->displayText()) + "|";

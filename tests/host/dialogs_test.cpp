@@ -94,6 +94,34 @@ static_assert(!MensErroTakesAFlag<bool>);
 }
 #pragma GCC diagnostic pop
 
+// Run in a process of its own, where nothing has installed dialogs yet.
+int DefaultDialogsAreNotScripted() {
+    if (dynamic_cast<TScriptedDialogs*>(&Dialogs()))
+        return 3;
+    try {
+        MensErro("Vôo deve ser informado.");
+    } catch (const EInvalidOperation& e) {
+        return std::string(e.what()).find("'Vôo deve ser informado.'") != std::string::npos ? 0
+                                                                                           : 5;
+    } catch (...) {
+        return 4; // shown and aborted: a dialog implementation answered
+    }
+    return 6;
+}
+
+TEST(DefaultDialogsTest, AProgramThatInstalledNoDialogsHasEveryDialogRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(DefaultDialogsAreNotScripted()), ::testing::ExitedWithCode(0), "");
+    // Going back to none installed is the same.
+    SetDialogs(nullptr);
+    EXPECT_EQ(DefaultDialogsAreNotScripted(), 0);
+    EXPECT_THROW(ScriptedDialogs(), EInvalidOperation);
+    TListRequest request;
+    request.heading = "Companhia(s)";
+    EXPECT_THROW(Dialogs().PickRow(request), EInvalidOperation);
+    EXPECT_NO_THROW(Dialogs().BusyChanged(true, 1));
+}
+
 class ListTest : public HostTest {
 protected:
     void SetUp() override {

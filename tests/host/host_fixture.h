@@ -12,7 +12,7 @@
 class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDialogs(nullptr);
+        SetDialogs(std::make_unique<TScriptedDialogs>());
         Application->SetWidgetSet(nullptr);
         HeadlessUI().Reset();
         while (ShowAviDepth() > 0)

@@ -15,6 +15,7 @@
 #include "module/server_error_rule.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless_widgetset.h"
+#include "platform/ui/ui_errors.h"
 
 namespace {
 
@@ -283,6 +284,24 @@ TEST_F(ServerErrorRuleTest, TheRuleHidesABusyAnimationItsCallerStillShows) {
     });
     EXPECT_EQ(trace_, "error(busy 0):Manuteção não permitida. O vôo já está cancelado.;");
     EXPECT_EQ(ShowAviDepth(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServerErrorRuleTest, AScriptThatRanOutStillFailsTheTest) {
+    EXPECT_THROW(Application->RunUserAction([&] {
+        try {
+            throw EHeadlessScriptError("#Voo_Ja_Can* was not scripted");
+        } catch (...) {
+            TServerErrorCall call;
+            call.catalog = &catalog_;
+            ApplyServerErrorRule(std::current_exception(), call);
+        }
+    }),
+                 EHeadlessScriptError);
+    EXPECT_EQ(trace_, "");
 }
 
 } // namespace

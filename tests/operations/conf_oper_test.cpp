@@ -111,7 +111,7 @@ TEST_F(ConfOperTest, AMemberAtTheDeskFindsHisCodeAndReleasesWithHisPassword) {
 TEST_F(ConfOperTest, AnOperatorOutsideTheGroupStartsEmptyAndAnotherReleases) {
     EXPECT_EQ(Run([&](TfrmConfOper& d) {
                   EXPECT_EQ(d.medCdOperador->Text() + "|" + d.edtNmOper->Text(), "|");
-                  Type(*d.medCdOperador, "carl");
+                  Type(*d.medCdOperador, "CARL");
                   Type(*d.edtSenha, FixtureDb::Password());
                   EXPECT_EQ(d.medCdOperador->Text() + "|" + d.edtNmOper->Text(),
                             "CARL|Carla Mendes Rocha");

@@ -104,7 +104,7 @@ public:
 class ScreenTest : public ::testing::Test {
 public: // the case tables of the tests drive the screen through these
     void SetUp() override {
-        SetDialogs(nullptr);
+        SetDialogs(std::make_unique<TScriptedDialogs>());
         ScriptedDialogs().Reset();
         Application->SetWidgetSet(nullptr);
         HeadlessUI().Reset();

@@ -1,4 +1,4 @@
-#include "platform/ui/utf8.h"
+#include "platform/data/text.h"
 
 std::u32string Utf8ToU32(std::string_view text) {
     std::u32string out;
@@ -87,6 +87,73 @@ std::string Utf8UpperCase(std::string_view text) {
     for (char32_t& c : chars)
         c = UpperCase(c);
     return U32ToUtf8(chars);
+}
+
+std::string Utf8LowerCase(std::string_view text) {
+    std::u32string chars = Utf8ToU32(text);
+    for (char32_t& c : chars)
+        c = LowerCase(c);
+    return U32ToUtf8(chars);
+}
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string Trim(std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    std::size_t first = 0, last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return std::string(text.substr(first, last - first));
+}
+
+namespace {
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+// The byte offset of code point `index` (the text's size when it has fewer).
+std::size_t OffsetOf(std::string_view text, std::size_t index) {
+    std::size_t at = 0;
+    for (; index > 0 && at < text.size(); --index) {
+        ++at;
+        while (at < text.size() && IsContinuation(text[at]))
+            ++at;
+    }
+    return at;
+}
+} // namespace
+
+std::size_t Utf8Length(std::string_view text) {
+    std::size_t n = 0;
+    for (char c : text)
+        if (!IsContinuation(c))
+            ++n;
+    return n;
+}
+
+std::string Utf8Copy(std::string_view text, std::size_t start, std::size_t count) {
+    const std::size_t from = OffsetOf(text, start);
+    const std::string_view rest = text.substr(from);
+    return std::string(rest.substr(0, OffsetOf(rest, count)));
+}
+
+std::string Excerpt(std::string_view text, std::size_t max) {
+    if (Utf8Length(text) <= max)
+        return std::string(text);
+    return Utf8Copy(text, 0, max < 3 ? 0 : max - 3) + "...";
 }
 
 bool IsLetter(char32_t c) {
