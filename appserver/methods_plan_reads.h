@@ -16,4 +16,12 @@ struct PlanReadSelect {
 
 std::vector<PlanReadSelect> PlanReadSelects();
 
+class Connection;
+
+// The three sets of a segment's plan as the reads answer them, for the writes that answer the
+// plan reloaded; `key` in plan key order (CDFILIAL, CDCIA, NRVOO, CDTRECHO, the day).
+DataPacket PlanServices(Connection& db, const std::vector<Variant>& key);
+DataPacket PlanForecast(Connection& db, const std::vector<Variant>& key);
+DataPacket PlanFlightData(Connection& db, const std::vector<Variant>& key);
+
 } // namespace appserver

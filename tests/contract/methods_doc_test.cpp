@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contract/methods.h"
+#include "contract/services.h"
 
 namespace {
 
@@ -98,7 +99,11 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
     text << file.rdbuf();
     const std::string doc = text.str();
 
-    for (const contract::Method* m : contract::PlanReads) {
+    std::vector<const contract::Method*> methods(std::begin(contract::PlanReads),
+                                                 std::end(contract::PlanReads));
+    methods.insert(methods.end(), std::begin(contract::ServiceMethods),
+                   std::end(contract::ServiceMethods));
+    for (const contract::Method* m : methods) {
         SCOPED_TRACE(m->name);
         const Section section = ReadSection(doc, m->name);
         ASSERT_TRUE(section.found) << "no \"### `" << m->name << "(...)`\" section";

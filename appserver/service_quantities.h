@@ -1,0 +1,70 @@
+#pragma once
+// How the server computes a service's quantities from the class's passengers and the
+// proportion type, for CalculaQuantidades and for every write that plans a service:
+//
+//   type "1" one per passenger   requested P                (refused Eser_N_inf without P)
+//   type "2" fixed proportion    requested ceil(P / N)      (refused Eser_N_Cad when N is 0)
+//   type "3" variable proportion the PROPSERVICO band of P  (refused Eser_SerPa without band)
+//   type "4" loading L %         requested ceil(P * L / 100) (refused Eser_Loadn when L is 0)
+//   type "5" fixed quantity Q    requested 0                (refused Eser_V_zer when Q is 0)
+//
+// L, N and Q are the caller's values, or the service's configured ones where the caller's are
+// 0. The stand-by is the configured one, else the caller's. Refusals are "#" forms carrying the
+// service code. Every quantity is a whole number: a meal is not cut.
+#include <optional>
+#include <string>
+
+#include "appserver/methods.h"
+
+namespace appserver {
+
+class Connection;
+
+// The standard service of a flight for a class and cycle (CONFIGSERV), at the first level that
+// has it: the flight segment, else the aircraft prefix, else the equipment.
+struct ConfiguredService {
+    std::string type; // IDPROPSERV
+    double proportion = 0, loading = 0, fixed = 0;
+    std::optional<double> standby; // QTSESTBY; none when not configured
+};
+
+struct QuantityRequest {
+    std::string service; // CDSERVICO, for the refusals
+    std::string type;    // "1" .. "5"
+    double passengers = 0;
+    double loading = 0, proportion = 0, fixed = 0, standby = 0;
+};
+
+struct Quantities {
+    double loading = 0;    // VRPELOADSE: L for type "4", else 0
+    double proportion = 0; // NRPROPAXSE: N for type "2", else 0
+    double fixed = 0;      // QTSERVFIX: Q for type "5", else 0
+    double requested = 0;  // QTSESOLICSP
+    double standby = 0;    // QTSESBYPRSP
+};
+
+// The rule alone. `band` is the QTSERVICO of the variable-proportion band holding the
+// passengers, when one does. Raises MethodError with the "#" form of the refusal.
+Quantities ComputeQuantities(const QuantityRequest& request,
+                             const std::optional<ConfiguredService>& configured,
+                             const std::optional<double>& band);
+
+// A whole number of units: fractions go up (a value within 1e-9 of an integer is that integer).
+double WholeUnits(double value);
+
+// The quantities to bill and to produce of a service: bill 1 for price type "2", else requested
+// + fixed; produce requested + fixed + stand-by + courtesy.
+double QuantityToBill(const std::string& priceType, double requested, double fixed);
+double QuantityToProduce(double requested, double fixed, double standby, double courtesy);
+
+// The store's side: the configuration and the band, then the rule.
+struct ServiceAt {
+    std::string branch, airline, flight, segment, prefix, equipment;
+    std::string service, cls, cycle;
+};
+std::optional<ConfiguredService> FindConfiguredService(Connection& db, const ServiceAt& at);
+std::optional<double> FindProportionBand(Connection& db, const std::string& branch,
+                                         const std::string& airline, const std::string& service,
+                                         double passengers);
+
+} // namespace appserver
