@@ -91,6 +91,7 @@ MethodRegistry BuildRegistry() {
     RegisterPlanReads(registry);
     RegisterGuards(registry);
     RegisterServices(registry);
+    RegisterForecast(registry);
     return registry;
 }
 

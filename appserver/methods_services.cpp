@@ -14,6 +14,7 @@
 #include "appserver/methods_plan_reads.h"
 #include "appserver/plan_key.h"
 #include "appserver/plan_lock.h"
+#include "appserver/quantities.h"
 #include "appserver/service_quantities.h"
 #include "appserver/store.h"
 #include "contract/services.h"

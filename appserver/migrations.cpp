@@ -28,6 +28,48 @@ const std::vector<Migration> migrations = {
                 PRIMARY KEY (CDOPERADOR, IDREQUISICAO)))"},
          {"CREATE INDEX IXRESPCHAMADA_DATA ON RESPCHAMADA (DTHRINC)"},
      }},
+    {3,
+     "supervisor releases, wrong supervisor passwords, the plans' change history",
+     {
+         // A supervisor's release of a locked plan for one session: who released it (CDOPERLIB),
+         // for which operator's session, when. It holds for the action under way (releases.h).
+         {R"(CREATE TABLE LIBERAPLANO (
+        CDSESSAO VARCHAR(64) NOT NULL,
+        CDFILIAL VARCHAR(4) NOT NULL,
+        CDCIA VARCHAR(4) NOT NULL,
+        NRVOO VARCHAR(5) NOT NULL,
+        CDTRECHO VARCHAR(4) NOT NULL,
+        DTHRPLAVOOPV TIMESTAMP NOT NULL,
+        CDOPERLIB VARCHAR(12) NOT NULL REFERENCES OPERADOR,
+        CDOPERADOR VARCHAR(12) NOT NULL,
+        DTHRLIB TIMESTAMP NOT NULL,
+        PRIMARY KEY (CDSESSAO, CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV)))"},
+         // Wrong supervisor passwords in a row, per typed operator code (IDCHAVE "O") and per
+         // session ("S"); the next check waits longer after each.
+         {R"(CREATE TABLE FALHASENHA (
+        IDCHAVE VARCHAR(1) NOT NULL,
+        CDCHAVE VARCHAR(64) NOT NULL,
+        NRFALHAS INTEGER NOT NULL,
+        DTHRFALHA TIMESTAMP NOT NULL,
+        PRIMARY KEY (IDCHAVE, CDCHAVE)))"},
+         // One entry per write of a plan: the method, the session's operator, the supervisor whose
+         // release allowed it (null when the plan was not locked), and TXALTERACAO, a JSON array of
+         // {"table", "before", "after"} per changed row (before null for an insert, after null for
+         // a delete). NRSEQHIST counts the plan's entries from 1.
+         {R"(CREATE TABLE HISTPLANO (
+        CDFILIAL VARCHAR(4) NOT NULL,
+        CDCIA VARCHAR(4) NOT NULL,
+        NRVOO VARCHAR(5) NOT NULL,
+        CDTRECHO VARCHAR(4) NOT NULL,
+        DTHRPLAVOOPV TIMESTAMP NOT NULL,
+        NRSEQHIST INTEGER NOT NULL,
+        NMMETODO VARCHAR(40) NOT NULL,
+        CDOPERADOR VARCHAR(12) NOT NULL,
+        CDOPERLIB VARCHAR(12),
+        DTHRHIST TIMESTAMP NOT NULL,
+        TXALTERACAO TEXT NOT NULL,
+        PRIMARY KEY (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, NRSEQHIST)))"},
+     }},
 };
 
 bool TableExists(soci::session& session, const Dialect& dialect, const char* table) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "appserver/error_forms.h"
+#include "appserver/quantities.h"
 #include "appserver/store.h"
 
 namespace appserver {
@@ -14,52 +14,28 @@ double WholeUnits(double value) {
     return std::ceil(value);
 }
 
-double QuantityToBill(const std::string& priceType, double requested, double fixed) {
-    return priceType == "2" ? 1.0 : requested + fixed;
-}
-
-double QuantityToProduce(double requested, double fixed, double standby, double courtesy) {
-    return requested + fixed + standby + courtesy;
-}
-
 Quantities ComputeQuantities(const QuantityRequest& r,
                              const std::optional<ConfiguredService>& configured,
                              const std::optional<double>& band) {
     const auto orConfigured = [&](double given, double ConfiguredService::*value) {
         return given != 0 || !configured ? given : (*configured).*value;
     };
-    const auto refuse = [&](const char* key) { throw MethodError(HashForm(key, r.service)); };
-    const double p = r.passengers;
-    Quantities q;
-    if (r.type == "1") {
-        if (p <= 0)
-            refuse("Eser_N_inf");
-        q.requested = WholeUnits(p);
-    } else if (r.type == "2") {
-        q.proportion = WholeUnits(orConfigured(r.proportion, &ConfiguredService::proportion));
-        if (q.proportion <= 0)
-            refuse("Eser_N_Cad");
-        q.requested = WholeUnits(p / q.proportion);
-    } else if (r.type == "3") {
-        if (!band)
-            refuse("Eser_SerPa");
-        q.requested = WholeUnits(*band);
-    } else if (r.type == "4") {
-        q.loading = orConfigured(r.loading, &ConfiguredService::loading);
-        if (q.loading <= 0)
-            refuse("Eser_Loadn");
-        q.requested = WholeUnits(p * q.loading / 100.0);
-    } else if (r.type == "5") {
-        q.fixed = WholeUnits(orConfigured(r.fixed, &ConfiguredService::fixed));
-        if (q.fixed <= 0)
-            refuse("Eser_V_zer");
-        q.requested = 0;
-    } else {
-        throw MethodError("Tipo de proporção \"" + r.type + "\" desconhecido para o serviço " +
-                          r.service + ": use 1 a 5.");
-    }
-    q.standby = WholeUnits(configured && configured->standby ? *configured->standby : r.standby);
-    return q;
+    QuantityRule rule;
+    rule.service = r.service;
+    rule.type = r.type;
+    if (r.passengers > 0)
+        rule.passengers = r.passengers;
+    rule.proportion = WholeUnits(orConfigured(r.proportion, &ConfiguredService::proportion));
+    rule.load = orConfigured(r.loading, &ConfiguredService::loading);
+    rule.fixed = WholeUnits(orConfigured(r.fixed, &ConfiguredService::fixed));
+    const RequestedQuantity q = ComputeRequested(rule, [&band](double) { return band; });
+    Quantities out;
+    out.loading = q.load;
+    out.proportion = q.proportion;
+    out.fixed = q.fixed;
+    out.requested = q.requested;
+    out.standby = WholeUnits(configured && configured->standby ? *configured->standby : r.standby);
+    return out;
 }
 
 std::optional<ConfiguredService> FindConfiguredService(Connection& db, const ServiceAt& at) {

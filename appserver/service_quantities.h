@@ -1,16 +1,8 @@
 #pragma once
-// How the server computes a service's quantities from the class's passengers and the
-// proportion type, for CalculaQuantidades and for every write that plans a service:
-//
-//   type "1" one per passenger   requested P                (refused Eser_N_inf without P)
-//   type "2" fixed proportion    requested ceil(P / N)      (refused Eser_N_Cad when N is 0)
-//   type "3" variable proportion the PROPSERVICO band of P  (refused Eser_SerPa without band)
-//   type "4" loading L %         requested ceil(P * L / 100) (refused Eser_Loadn when L is 0)
-//   type "5" fixed quantity Q    requested 0                (refused Eser_V_zer when Q is 0)
-//
-// L, N and Q are the caller's values, or the service's configured ones where the caller's are
-// 0. The stand-by is the configured one, else the caller's. Refusals are "#" forms carrying the
-// service code. Every quantity is a whole number: a meal is not cut.
+// The quantities of a service as CalculaQuantidades answers them: the rule of quantities.h on
+// the caller's values, the service's configured ones standing in where the caller's are 0 (L, N,
+// Q; passengers 0 count as not given). The stand-by is the configured one, else the caller's.
+// Every quantity is a whole number: a meal is not cut.
 #include <optional>
 #include <string>
 
@@ -51,11 +43,6 @@ Quantities ComputeQuantities(const QuantityRequest& request,
 
 // A whole number of units: fractions go up (a value within 1e-9 of an integer is that integer).
 double WholeUnits(double value);
-
-// The quantities to bill and to produce of a service: bill 1 for price type "2", else requested
-// + fixed; produce requested + fixed + stand-by + courtesy.
-double QuantityToBill(const std::string& priceType, double requested, double fixed);
-double QuantityToProduce(double requested, double fixed, double standby, double courtesy);
 
 // The store's side: the configuration and the band, then the rule.
 struct ServiceAt {

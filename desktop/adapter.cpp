@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "desktop/qt_keys.h"
+#include "platform/ui/align.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
@@ -55,8 +56,8 @@ bool Unplaced(const TControl& control, int atOrigin) {
     return atOrigin >= 2 || control.Width() <= 0 || control.Height() <= 0;
 }
 
-// Places the container's children (the platform's alignment order: top, bottom, left, right, client,
-// then the rest by their bounds) and answers the bottom of what was placed, relative to the
+// Places the container's children (the platform's alignment order: top, bottom, left, right,
+// client, then the rest by their bounds) and answers the bottom of what was placed, relative to the
 // area's top. With `apply` false it only measures.
 int PlaceChildren(const TControlAdapter& container, QRect area, bool apply) {
     auto* win = dynamic_cast<TWinControl*>(&container.Control());
@@ -90,55 +91,33 @@ int PlaceChildren(const TControlAdapter& container, QRect area, bool apply) {
         return child.control->Width() > 0 ? child.control->Width()
                                           : child.adapter->Preferred().width();
     };
-    auto ofAlign = [&](TAlign align) {
-        std::vector<Child> list;
+    // The aligned children by the platform's rules, at the widgets' preferred sizes where the
+    // platform gives none.
+    std::vector<TControl*> controls;
+    for (const Child& child : children)
+        controls.push_back(child.control);
+    auto adapterOf = [&](const TControl& control) {
         for (const Child& child : children)
-            if (child.control->Align() == align)
-                list.push_back(child);
-        return list;
+            if (child.control == &control)
+                return child;
+        return Child{nullptr, nullptr};
     };
+    TAlignSizes sizes;
+    sizes.height = [&](const TControl& c, int w) { return height(adapterOf(c), w); };
+    sizes.width = [&](const TControl& c) { return width(adapterOf(c)); };
+    const TAlignResult aligned = AlignChildren(
+        controls,
+        Rect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()),
+        sizes);
+    for (const TAlignedPlace& p : aligned.places)
+        place(adapterOf(*p.control),
+              QRect(p.rect.Left, p.rect.Top, p.rect.Width(), p.rect.Height()));
+    area = QRect(aligned.rest.Left, aligned.rest.Top, aligned.rest.Width(), aligned.rest.Height());
 
-    std::vector<Child> tops = ofAlign(TAlign::alTop);
-    std::stable_sort(tops.begin(), tops.end(), [](const Child& a, const Child& b) {
-        return a.control->Top() < b.control->Top();
-    });
-    for (const Child& child : tops) {
-        int h = height(child, area.width());
-        place(child, QRect(area.left(), area.top(), area.width(), h));
-        area.setTop(area.top() + h);
-    }
-    std::vector<Child> bottoms = ofAlign(TAlign::alBottom);
-    std::stable_sort(bottoms.begin(), bottoms.end(), [](const Child& a, const Child& b) {
-        return a.control->Top() > b.control->Top();
-    });
-    for (const Child& child : bottoms) {
-        int h = height(child, area.width());
-        place(child, QRect(area.left(), area.bottom() + 1 - h, area.width(), h));
-        area.setBottom(area.bottom() - h);
-    }
-    std::vector<Child> lefts = ofAlign(TAlign::alLeft);
-    std::stable_sort(lefts.begin(), lefts.end(), [](const Child& a, const Child& b) {
-        return a.control->Left() < b.control->Left();
-    });
-    for (const Child& child : lefts) {
-        int w = width(child);
-        place(child, QRect(area.left(), area.top(), w, std::max(0, area.height())));
-        area.setLeft(area.left() + w);
-    }
-    std::vector<Child> rights = ofAlign(TAlign::alRight);
-    std::stable_sort(rights.begin(), rights.end(), [](const Child& a, const Child& b) {
-        return a.control->Left() > b.control->Left();
-    });
-    for (const Child& child : rights) {
-        int w = width(child);
-        place(child, QRect(area.right() + 1 - w, area.top(), w, std::max(0, area.height())));
-        area.setRight(area.right() - w);
-    }
-    for (const Child& child : ofAlign(TAlign::alClient))
-        place(child, QRect(area.left(), area.top(), std::max(0, area.width()),
-                           std::max(0, area.height())));
-
-    std::vector<Child> loose = ofAlign(TAlign::alNone);
+    std::vector<Child> loose;
+    for (const Child& child : children)
+        if (child.control->Align() == TAlign::alNone)
+            loose.push_back(child);
     int atOrigin = 0;
     for (const Child& child : loose)
         if (child.control->Left() == 0 && child.control->Top() == 0)

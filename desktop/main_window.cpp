@@ -8,7 +8,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "desktop/flights_screen.h"
+#include "desktop/screens/flights_screen.h"
 #include "desktop/package.h"
 #include "desktop/qt_keys.h"
 #include "desktop/qt_widgetset.h"

@@ -20,16 +20,15 @@ void TfrmAlteraPlano::FormCreate(TComponent* sender) {
     TShowAvi busy(this, 6);
     netAlteraPlanoVoo->Connect();
     boActive = false;
-    for (const char* name : {"VRPRURESESP", "VRPRUDOLSESP", "VRPRUSBYSP"})
-        cdsServPlano->FieldByName(name).SetTag(1);
-    cdsParamComis->SetData(Chama("GetParamComis", {FiliProc()}));
+    for (TScreenRoom* room : Rooms())
+        room->RoomFormCreate();
 }
 
 void TfrmAlteraPlano::FormActivate(TComponent* sender) {
     TfrmPadraoGrid::FormActivate(sender);
     Repaint();
-    cdsServPlano->FieldByName("CDARVSERV").SetEditMask(DBPict(0));
-    cdsPesqCadServico->FieldByName("CDARVSERV").SetEditMask(DBPict(0));
+    for (TScreenRoom* room : Rooms())
+        room->RoomFormActivate();
     if (!boPrimVez)
         return;
 

@@ -26,6 +26,11 @@ public:
     // Builds the room once; raises when a room it needs is not built yet.
     void BuildRoom(const std::vector<TScreenRoom*>& builtBefore);
 
+    // The screen's life cycle as each room takes part in it, in the rooms' order: on creation
+    // once the server is connected, and on every activation before the first-activation steps.
+    virtual void RoomFormCreate() {}
+    virtual void RoomFormActivate() {}
+
 protected:
     explicit TScreenRoom(TfrmAlteraPlano& screen) : frm(screen) {}
     virtual ~TScreenRoom() = default;

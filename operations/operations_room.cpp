@@ -4,7 +4,30 @@
 
 #include "module/frm_altera_plano.h"
 
+TOperationsRoom::TOperationsRoom(TfrmAlteraPlano& screen) : TScreenRoom(screen) {}
+TOperationsRoom::~TOperationsRoom() = default;
+
 void TOperationsRoom::Build() {
+    cdsServFatur = &frm.Make<TClientDataSet>("cdsServFatur");
+    TMaintenanceGuards::DefineServFatur(*cdsServFatur);
+    TGuardScreen guarded;
+    guarded.form = &frm;
+    guarded.connection = frm.netAlteraPlanoVoo;
+    guarded.catalog = frm.msgPadrao;
+    guarded.cdsParamComisAux = frm.cdsParamComisAux;
+    guarded.cdsPrevisaoPax = frm.cdsPrevisaoPax;
+    guarded.cdsServPlano = frm.cdsServPlano;
+    guarded.cdsServFatur = cdsServFatur;
+    guarded.cdsCompanhia = frm.cdsCompanhia;
+    guarded.branch = [this] { return frm.medFilial->Text(); };
+    guarded.planDate = [this] { return frm.depPlanoVoo->Date(); };
+    guarded.flight = [this] { return frm.medNrVoo->Text(); };
+    guarded.segment = [this] {
+        TVOOTRECHO* segment = frm.TrechoSelecionado();
+        return segment ? segment->CDTRECHO : std::string();
+    };
+    guards_ = std::make_unique<TMaintenanceGuards>(std::move(guarded));
+
     auto button = [this](const char* name, const char* hint) {
         TButtonFlat* b = &frm.Make<TButtonFlat>(name);
         b->SetParent(frm.panMenu);
@@ -53,3 +76,13 @@ void TOperationsRoom::HabilitaComando(TMenuItem* entry, bool enabled) {
     if (button)
         button->SetEnabled(enabled);
 }
+
+bool TOperationsRoom::Vd_PeriodoFaturamento(TClientDataSet* dataSet) {
+    return guards_->Vd_PeriodoFaturamento(dataSet);
+}
+
+void TOperationsRoom::verificaNFsGeradas(bool currentClassOnly) {
+    guards_->verificaNFsGeradas(currentClassOnly);
+}
+
+void TOperationsRoom::ValidaServFat() { guards_->ValidaServFat(); }

@@ -18,6 +18,11 @@ public:
 
     void mnuServicoClick(TComponent* sender);
 
+    // The special prices marked for the billing values; the branch's commission parameters.
+    void RoomFormCreate() override;
+    // The service code takes the host's code picture.
+    void RoomFormActivate() override;
+
 protected:
     void Build() override;
 };

@@ -5,6 +5,7 @@
 // should not wait for them; the figures show whether it does.
 //
 //   bench_server_writes [--seconds S] [--rounds N] [--readers N] [--writers N] [--hold-ms N]
+//                       [--write-threads N]
 //
 // The write method is the benchmark's own (GravaObsBench: one service's observation, optimistic
 // on its original value): there is no write method in the server yet.
@@ -37,7 +38,8 @@ struct Options {
     int rounds = 3;
     int readers = 8;
     int writers = 4;
-    int holdMs = 200; // how long the outside connection holds the write lock each time
+    int holdMs = 200;     // how long the outside connection holds the write lock each time
+    int writeThreads = 0; // the server's default
 };
 
 // GravaObsBench(CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDOPERADOR, delta).
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
             opt.writers = std::stoi(argv[i + 1]);
         else if (a == "--hold-ms")
             opt.holdMs = std::stoi(argv[i + 1]);
+        else if (a == "--write-threads")
+            opt.writeThreads = std::stoi(argv[i + 1]);
     }
     const fs::path dir = fs::temp_directory_path() / ("ate_bench_writes_" + RandomHex(8));
     fs::create_directories(dir);
@@ -136,6 +140,7 @@ int main(int argc, char** argv) {
         options.db = db;
         options.threads = 2; // several connections on each worker thread
         options.registry = registry;
+        options.writeThreads = opt.writeThreads;
         options.logger =
             spdlog::basic_logger_mt("ate-appserver-writes", (dir / "server.log").string());
         appserver::AppServer server(options);
@@ -307,8 +312,8 @@ int main(int argc, char** argv) {
         };
         std::cout << "GetServPlano (" << answer.AsPacket().rows.size() << " services, "
                   << read.expectedBody << " bytes) over " << opt.readers
-                  << " keep-alive connections on a server of 2 worker threads and 1 write "
-                     "thread (SQLite); "
+                  << " keep-alive connections on a server of 2 worker threads and "
+                  << (opt.writeThreads > 0 ? opt.writeThreads : 1) << " write thread(s) (SQLite); "
                   << opt.writers << " writer connections; lock held " << opt.holdMs
                   << " ms at a time; each load " << opt.seconds << " s; median of " << opt.rounds
                   << " rounds.\n\n";

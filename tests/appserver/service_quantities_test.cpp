@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "appserver/error_forms.h"
+#include "appserver/quantities.h"
 #include "appserver/service_quantities.h"
 
 namespace {

@@ -4,12 +4,14 @@
 // contract gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "contract/forecast.h"
 #include "contract/methods.h"
 #include "contract/services.h"
 
@@ -103,6 +105,10 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
                                                  std::end(contract::PlanReads));
     methods.insert(methods.end(), std::begin(contract::ServiceMethods),
                    std::end(contract::ServiceMethods));
+    methods.insert(methods.end(), std::begin(contract::ForecastMethods),
+                   std::end(contract::ForecastMethods));
+    // A packet tabled once is referred to by the later methods that answer it.
+    std::vector<const contract::Packet*> tabled;
     for (const contract::Method* m : methods) {
         SCOPED_TRACE(m->name);
         const Section section = ReadSection(doc, m->name);
@@ -118,6 +124,9 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
         std::string table = "| # | Field | Kind |\n|---|---|---|\n";
         if (!m->array) {
             for (const contract::Packet* p : m->packets) {
+                if (std::find(tabled.begin(), tabled.end(), p) != tabled.end())
+                    continue;
+                tabled.push_back(p);
                 for (std::size_t i = 0; i < p->fields.size(); ++i) {
                     const contract::Field& f = p->fields[i];
                     const std::string n = std::to_string(i + 1);

@@ -71,13 +71,15 @@ TEST_F(ConfOperDesktopTest, TheOperatorConfirmsWithTheSupervisorsPassword) {
             window->grab().save(QString::fromUtf8(shots) + "/conf_oper.png");
         QTest::mouseClick(confirm, Qt::LeftButton);
         Settle();
-        // The message box has closed; the dialog is active again with the password selected.
-        QTest::qWaitFor([&] { return password->selectedText() == "errada"; }, 2000);
+        // The message box has closed; the dialog is open with the password field focused and
+        // its text selected.
         seen += std::string(window->isVisible() ? "open" : "closed") + "|" +
-                S(password->selectedText()) + "|" +
+                std::to_string(d.edtSenha->SelStart()) + "," +
+                std::to_string(d.edtSenha->SelLength()) + "|" +
                 (window->focusWidget() == password ? "focused" : "") + "|";
         // The server makes a second try wait a second after a wrong password.
         PlatformClock::Set(FixtureDay() + EncodeTime(8, 0, 2));
+        password->selectAll(); // the person retypes the whole password
         QTest::keyClicks(password, QString::fromStdString(TFixtureServer::Password()));
         QTest::mouseClick(confirm, Qt::LeftButton);
         if (frmConfOper && !frmConfOper->ModalDone()) {
@@ -91,7 +93,7 @@ TEST_F(ConfOperDesktopTest, TheOperatorConfirmsWithTheSupervisorsPassword) {
             "01", {&net, "0001", "0003", "1234", "01", Variant::FromDateTime(FixtureDay())});
     }));
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(seen, "Atendimento|CARL|Carla Mendes Rocha|******|open|errada|focused|");
+    EXPECT_EQ(seen, "Atendimento|CARL|Carla Mendes Rocha|******|open|0,6|focused|");
     EXPECT_NE(player->Trace().find("Senha inválida."), std::string::npos) << player->Trace();
 }
 

@@ -18,7 +18,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "desktop/flights_screen.h"
+#include "desktop/screens/flights_screen.h"
 #include "desktop/login_dialog.h"
 #include "desktop/main_window.h"
 #include "desktop/package.h"

@@ -1,6 +1,7 @@
 // What the operator finds on the screen once it is open: window, toolbar, menus, pages and the
 // header's controls with their settings.
 #include "module/host/catalog.h"
+#include "platform/ui/align.h"
 #include "platform/ui/label.h"
 #include "support/screen_fixture.h"
 
@@ -39,6 +40,20 @@ TEST_F(FrameTest, TheWindowIsTheAlterationScreenAsAChildOfTheHost) {
     EXPECT_EQ(Dialogs().ShownDialogs().back().kind, "help");
     EXPECT_EQ(Dialogs().ShownDialogs().back().text, "Atehelp.hlp");
     EXPECT_EQ(Dialogs().ShownDialogs().back().helpContext, 10101500);
+}
+
+TEST_F(FrameTest, TheHeaderSitsUnderTheToolbarAndThePagesFillTheRest) {
+    const int toolbar = Frm().panMenu->Height();
+    struct Case {
+        TControl* control;
+        TRect place;
+    } cases[] = {
+        {Frm().panMenu, Rect(0, 0, 645, toolbar)},
+        {Frm().panPlaVooCia, Rect(0, toolbar, 645, toolbar + 52)},
+        {Frm().pgcPadrao, Rect(0, toolbar + 52, 645, 433)}, // the navigator is hidden
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RectToText(AlignedBounds(*c.control)), RectToText(c.place)) << c.control->Name();
 }
 
 TEST_F(FrameTest, TheToolbarAddsFourDisabledMaintenanceButtonsBeforePrintHelpAndClose) {

@@ -16,7 +16,6 @@ protected:
         ScreenTest::SetUp();
         frmConfOper = nullptr;
         boIdCriado = false;
-        TMaintenanceGuards::DefineServFatur(servFatur_);
     }
     // The screen open on the plan, its forecast on the class `cls` ("01" Y, "02" C).
     void OpenPlan(const std::string& cls = "01") {
@@ -26,28 +25,11 @@ protected:
         ASSERT_TRUE(Frm().cdsPrevisaoPax->Locate("CDCLASSE", cls));
         ClearMessages();
     }
-    TMaintenanceGuards Guards() {
-        TGuardScreen s;
-        s.form = &Frm();
-        s.connection = Frm().netAlteraPlanoVoo;
-        s.catalog = Frm().msgPadrao;
-        s.cdsParamComisAux = Frm().cdsParamComisAux;
-        s.cdsPrevisaoPax = Frm().cdsPrevisaoPax;
-        s.cdsServPlano = Frm().cdsServPlano;
-        s.cdsServFatur = &servFatur_;
-        s.cdsCompanhia = Frm().cdsCompanhia;
-        s.branch = [this] { return Frm().medFilial->Text(); };
-        s.planDate = [this] { return Frm().depPlanoVoo->Date(); };
-        s.flight = [this] { return Frm().medNrVoo->Text(); };
-        s.segment = [this] {
-            TVOOTRECHO* segment = Frm().TrechoSelecionado();
-            return segment ? segment->CDTRECHO : std::string();
-        };
-        return TMaintenanceGuards(s);
-    }
+    // The screen's own guards, on its header, data sets and connection.
+    TMaintenanceGuards& Guards() { return Frm().Guards(); }
     // A guard run as a handler runs it: "yes", "no" or "aborted".
     std::string Run(const std::function<bool(TMaintenanceGuards&)>& guard) {
-        TMaintenanceGuards guards = Guards();
+        TMaintenanceGuards& guards = Guards();
         bool result = false;
         if (!Application->RunUserAction([&] { result = guard(guards); }))
             return "aborted";
@@ -80,7 +62,6 @@ protected:
         return text;
     }
 
-    TClientDataSet servFatur_;
 };
 
 TEST_F(MaintenanceGuardsTest, ThePeriodLockCountsTheLockDateAsLocked) {

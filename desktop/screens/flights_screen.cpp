@@ -1,4 +1,6 @@
-#include "desktop/flights_screen.h"
+#include "desktop/screens/flights_screen.h"
+
+#include "desktop/screens/headless.h"
 
 #include "module/host/busy.h"
 #include "module/host/dialogs.h"
