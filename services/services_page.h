@@ -1,10 +1,24 @@
 #pragma once
 // TServicesPage: page 1, "Serviço": the services of the selected segment's plan, and its menu
-// item. The services' own handlers (the set's events, the service search, the billing values)
-// belong here.
+// item. The services' own handlers belong here:
+//   services_page.cpp    the page's layout, its grid and its result sets;
+//   quantity_strip.cpp   the proportion strip and the derived quantities, and the two fills of a
+//                        new row (from the catalog, from the flight's services);
+//   service_entry.cpp    the set's events: defaults, edit checks, validation, posting and reload.
+#include <string>
+
 #include "module/screen_room.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/dbedit.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/pages.h"
+#include "platform/ui/panels.h"
+
+class TADOIBQuery;
 
 class ATE_PACKAGE_API TServicesPage : public TScreenRoom {
 public:
@@ -16,6 +30,24 @@ public:
     TTabSheet* tshServico = nullptr;
     TMenuItem* mnuServico = nullptr;
 
+    // --- The page -------------------------------------------------------------------------------
+    TDBGrid* dbgServPlanoLog = nullptr;
+    TPanel* panProp = nullptr;
+    TLabel* lblProporcao = nullptr;
+    TComboBox* cbbProporcao = nullptr;
+    TPanel *panPropFixa = nullptr, *panLoading = nullptr;
+    TDBEdit *dbePropFixa = nullptr, *dbeLoading = nullptr;
+    TLabel* lblPercLoading = nullptr;
+    TLabel* lblPassageiro = nullptr;
+    TDBEdit* dbeNmPassageiro = nullptr;
+
+    // --- Result sets of the server's answers ----------------------------------------------------
+    TClientDataSet *cdsCalculaQuant = nullptr, *cdsQtdePax = nullptr, *cdsGerCodigo = nullptr,
+                   *cdsTestaServ = nullptr, *cdsPesqSerVoo = nullptr;
+    TDataSource *dtsPesqCadServico = nullptr, *dtsPesqSerVoo = nullptr;
+    // The airline's price tables and the variable proportion bands, read by the screen itself.
+    TADOIBQuery *qryTabPrecoSe = nullptr, *qryPropServico = nullptr;
+
     void mnuServicoClick(TComponent* sender);
 
     // The special prices marked for the billing values; the branch's commission parameters.
@@ -23,6 +55,50 @@ public:
     // The service code takes the host's code picture.
     void RoomFormActivate() override;
 
+    // --- Quantities (quantity_strip.cpp) --------------------------------------------------------
+    // panLoading shown exactly for list position 3, panPropFixa for position 1.
+    void AplicaPainelProporcao();
+    void cbbProporcaoChange(TComponent* sender);
+    void dbePropFixaExit(TComponent* sender);
+    void dbeLoadingExit(TComponent* sender);
+    // QTSESOLICSP, QTSERVFIXSP and QTSESBYPRSP: to bill and to produce; QTCORTSERVSP: to produce.
+    void cdsServPlanoQuantidadeChange(TField& field);
+    void cdsServPlanoQTCORTSERVSPChange(TField& field);
+    void Joga_Valores_Cad();
+    void Joga_Valores_Serv();
+
+    // --- Entry and posting (service_entry.cpp)
+    // ----------------------------------------------------
+    void TestaTabPrecoSe();
+    void Vd_CdServico(bool required);
+    void cdsServPlanoBeforeInsert(TClientDataSet& dataSet);
+    void cdsServPlanoNewRecord(TClientDataSet& dataSet);
+    void cdsServPlanoCodigoChange(TField& field); // CDSERVICO and CDARVSERV
+    void cdsServPlanoDSSERVICOChange(TField& field);
+    void cdsServPlanoIDTIPSCBOSPChange(TField& field);
+    void cdsServPlanoBeforeEdit(TClientDataSet& dataSet);
+    void cdsServPlanoAfterEdit(TClientDataSet& dataSet);
+    void cdsServPlanoBeforePost(TClientDataSet& dataSet);
+    void cdsServPlanoAfterPost(TClientDataSet& dataSet);
+    void cdsServPlanoAfterScroll(TClientDataSet& dataSet);
+
 protected:
     void Build() override;
+
+private:
+    // The thirteen row values CalculaQuantidades takes, the answer loaded into cdsCalculaQuant.
+    void CalculaDaLinha(int busyKind);
+    // GetGerCodigo for the segment, into cdsGerCodigo; GetQtdePax for the row's class.
+    void GeraItem();
+    void BuscaQtdePax();
+    // The stop of a check: focus on the field's control, its catalog text as an error.
+    [[noreturn]] void ParaNoCampo(const std::string& field, const std::string& message);
+    // SetServPlano with the set's pending changes; the answer reloads services and forecast.
+    void EnviaServicos();
+    void MostraPassageiro();
+    void CriaConjuntosServico(); // services_page.cpp
+    void CriaPagina();           // services_page.cpp
 };
+
+// Rounding to a whole number as the services page does it: to the nearest, a half to even.
+ATE_PACKAGE_API double ArredondaPar(double value);
