@@ -269,3 +269,16 @@ void TServicesPage::cdsServPlanoAfterScroll(TClientDataSet& cds) {
     AplicaPainelProporcao();
     MostraPassageiro();
 }
+
+void TServicesPage::dtsServPlanoDataChange(TDataSource&, TField*) {
+    TClientDataSet& cds = *frm.cdsServPlano;
+    const bool pending = cds.State() == TDataSetState::dsBrowse && !cds.IsEmpty() &&
+                         cds.FieldByName("IDSITSERSP").AsString() == "1";
+    const bool shown = frm.pgcPadrao->ActivePage() == tshServico;
+    if (frm.mnuCancelServ)
+        frm.HabilitaComando(frm.mnuCancelServ, pending && shown);
+    if (frm.dtsPadrao->DataSet() != &cds)
+        return;
+    frm.SetCommandEnabled(frm.mnuAlterar, pending);
+    frm.SetCommandEnabled(frm.mnuExcluir, false);
+}

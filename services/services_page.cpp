@@ -108,6 +108,11 @@ void TServicesPage::CriaConjuntosServico() {
     cds.BeforePost = [this](TClientDataSet& s) { cdsServPlanoBeforePost(s); };
     cds.AfterPost = [this](TClientDataSet& s) { cdsServPlanoAfterPost(s); };
     cds.AfterScroll = [this](TClientDataSet& s) { cdsServPlanoAfterScroll(s); };
+    frm.dtsServPlano->OnDataChange = [this](TDataSource& s, TField* f) {
+        dtsServPlanoDataChange(s, f);
+    };
+    cds.BeforeDelete = [this](TClientDataSet& s) { cdsServPlanoBeforeDelete(s); };
+    cds.AfterDelete = [this](TClientDataSet& s) { cdsServPlanoAfterDelete(s); };
 }
 
 void TServicesPage::CriaPagina() {
@@ -177,6 +182,7 @@ void TServicesPage::RoomFormCreate() {
     for (const char* name : {"VRPRURESESP", "VRPRUDOLSESP", "VRPRUSBYSP"})
         frm.cdsServPlano->FieldByName(name).SetTag(1);
     frm.cdsParamComis->SetData(frm.Chama("GetParamComis", {FiliProc()}));
+    frm.mnuCancelServ->OnClick = [this](TComponent* s) { sbtCancelServClick(s); };
 }
 
 void TServicesPage::RoomFormActivate() {

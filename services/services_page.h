@@ -4,7 +4,8 @@
 //   services_page.cpp    the page's layout, its grid and its result sets;
 //   quantity_strip.cpp   the proportion strip and the derived quantities, and the two fills of a
 //                        new row (from the catalog, from the flight's services);
-//   service_entry.cpp    the set's events: defaults, edit checks, validation, posting and reload.
+//   service_entry.cpp    the set's events: defaults, edit checks, validation, posting and reload;
+//   service_removal.cpp  cancelling and deleting a service.
 #include <string>
 
 #include "module/screen_room.h"
@@ -81,6 +82,18 @@ public:
     void cdsServPlanoBeforePost(TClientDataSet& dataSet);
     void cdsServPlanoAfterPost(TClientDataSet& dataSet);
     void cdsServPlanoAfterScroll(TClientDataSet& dataSet);
+    // The cancel command and the base alter command only for a browsed pending row; the base
+    // delete command never on this page.
+    void dtsServPlanoDataChange(TDataSource& source, TField* field);
+
+    // --- Cancellation and deletion (service_removal.cpp) ----------------------------------------
+    void sbtCancelServClick(TComponent* sender);
+    void CancelaServico();
+    void ExcluiServico();
+    // The grid's deletion: the deletion's checks, question and guards before the row leaves
+    // the set; the deletion sent to the server after.
+    void cdsServPlanoBeforeDelete(TClientDataSet& dataSet);
+    void cdsServPlanoAfterDelete(TClientDataSet& dataSet);
 
 protected:
     void Build() override;
@@ -96,6 +109,8 @@ private:
     // SetServPlano with the set's pending changes; the answer reloads services and forecast.
     void EnviaServicos();
     void MostraPassageiro();
+    // Steps 1 to 5 of a deletion: false when the operator answered No to a question.
+    bool ConfirmaExclusao();
     void CriaConjuntosServico(); // services_page.cpp
     void CriaPagina();           // services_page.cpp
 };
