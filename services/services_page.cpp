@@ -122,6 +122,21 @@ void TServicesPage::CriaPagina() {
     dbgServPlanoLog->SetOptions(dgEditing | dgTitles | dgColumnResize | dgColLines | dgRowLines |
                                 dgTabs);
     dbgServPlanoLog->SetDataSource(frm.dtsServPlano);
+    dbgServPlanoLog->SetColor(clInfoBk);
+    dbgServPlanoLog->OnDrawColumnCell = [this](TComponent* s, const TRect& r, int d, TColumn& c,
+                                               TGridDrawState st) {
+        dbgServPlanoLogDrawColumnCell(s, r, d, c, st);
+    };
+    dbgServPlanoLog->OnKeyPress = [this](TComponent* s, char32_t& k) {
+        dbgServPlanoLogKeyPress(s, k);
+    };
+    dbgServPlanoLog->OnKeyDown = [this](TComponent* s, int& k, TShiftState sh) {
+        dbgServPlanoLogKeyDown(s, k, sh);
+    };
+    dbgServPlanoLog->OnEditButtonClick = [this](TComponent* s) {
+        dbgServPlanoLogEditButtonClick(s);
+    };
+    dbgServPlanoLog->OnColExit = [this](TComponent* s) { dbgServPlanoLogColExit(s); };
     for (const TColunaServico& c : colunas) {
         TColumn& column = dbgServPlanoLog->Columns().Add();
         column.SetFieldName(c.field);

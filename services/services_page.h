@@ -5,7 +5,8 @@
 //   quantity_strip.cpp   the proportion strip and the derived quantities, and the two fills of a
 //                        new row (from the catalog, from the flight's services);
 //   service_entry.cpp    the set's events: defaults, edit checks, validation, posting and reload;
-//   service_removal.cpp  cancelling and deleting a service.
+//   service_removal.cpp  cancelling and deleting a service;
+//   services_grid.cpp    the grid's painting, keys and the three searches.
 #include <string>
 
 #include "module/screen_room.h"
@@ -95,6 +96,14 @@ public:
     void cdsServPlanoBeforeDelete(TClientDataSet& dataSet);
     void cdsServPlanoAfterDelete(TClientDataSet& dataSet);
 
+    // --- The grid (services_grid.cpp) ------------------------------------------------------------
+    void dbgServPlanoLogDrawColumnCell(TComponent* sender, const TRect& rect, int dataCol,
+                                       TColumn& column, TGridDrawState state);
+    void dbgServPlanoLogKeyPress(TComponent* sender, char32_t& key);
+    void dbgServPlanoLogKeyDown(TComponent* sender, int& key, TShiftState shift);
+    void dbgServPlanoLogEditButtonClick(TComponent* sender);
+    void dbgServPlanoLogColExit(TComponent* sender);
+
 protected:
     void Build() override;
 
@@ -113,6 +122,8 @@ private:
     bool ConfirmaExclusao();
     void CriaConjuntosServico(); // services_page.cpp
     void CriaPagina();           // services_page.cpp
+    // The code column is the selected one and the row is being edited or inserted.
+    bool NaColunaDoCodigo() const;
 };
 
 // Rounding to a whole number as the services page does it: to the nearest, a half to even.
