@@ -282,3 +282,19 @@ void TServicesPage::dtsServPlanoDataChange(TDataSource&, TField*) {
     frm.SetCommandEnabled(frm.mnuAlterar, pending);
     frm.SetCommandEnabled(frm.mnuExcluir, false);
 }
+
+void TServicesPage::dtsServPlanoStateChange(TDataSource&) {
+    TClientDataSet& cds = *frm.cdsServPlano;
+    const TDataSetState state = cds.State();
+    for (int i = 0; i < dbgServPlanoLog->Columns().Count(); ++i) {
+        TColumn& column = dbgServPlanoLog->Columns()[i];
+        if (!SameText(column.FieldName(), "CDARVSERV"))
+            continue;
+        column.SetReadOnly(state != TDataSetState::dsInsert);
+        column.SetButtonStyle(Editing(state) ? TColumnButtonStyle::cbsEllipsis
+                                             : TColumnButtonStyle::cbsNone);
+    }
+    const bool enabled = state == TDataSetState::dsInsert || (cds.Active() && !cds.IsEmpty());
+    for (TControl* control : panProp->ChildControls())
+        control->SetEnabled(enabled);
+}

@@ -53,7 +53,11 @@ void TServicesPage::dbgServPlanoLogDrawColumnCell(TComponent*, const TRect& rect
         canvas.Font().SetColor(situation ? situation->colour : clBlack);
         canvas.Brush().Color = clInfoBk;
         canvas.FillRect(rect);
-        if (state & gdSelected) {
+        // Selected as the grid shows a selection: the current cell of the focused grid.
+        const bool selected =
+            (state & gdSelected) &&
+            ((state & gdFocused) || (dbgServPlanoLog->Options() & dgAlwaysShowSelection));
+        if (selected) {
             canvas.Brush().Color = clHighlight;
             canvas.FillRect(rect);
             canvas.Font().SetColor(clCaptionText);

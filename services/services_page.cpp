@@ -108,6 +108,13 @@ void TServicesPage::CriaConjuntosServico() {
     cds.BeforePost = [this](TClientDataSet& s) { cdsServPlanoBeforePost(s); };
     cds.AfterPost = [this](TClientDataSet& s) { cdsServPlanoAfterPost(s); };
     cds.AfterScroll = [this](TClientDataSet& s) { cdsServPlanoAfterScroll(s); };
+    // The header's lock (the plan room's) stays; the page's own handling comes after it.
+    frm.dtsServPlano->OnStateChange = [this,
+                                       header = frm.dtsServPlano->OnStateChange](TDataSource& s) {
+        if (header)
+            header(s);
+        dtsServPlanoStateChange(s);
+    };
     frm.dtsServPlano->OnDataChange = [this](TDataSource& s, TField* f) {
         dtsServPlanoDataChange(s, f);
     };
