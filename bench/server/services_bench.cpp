@@ -4,6 +4,7 @@
 // figure is the median (and the 10th and 90th percentiles) of the calls of a run.
 //
 //   bench_server_services [--calls N]
+#include <soci/soci.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -55,6 +56,8 @@ void FillPlan(const std::string& db, const std::vector<Variant>& key, int count)
     auto session = appserver::OpenSession(appserver::ParseDb(db));
     const std::string where = "CDFILIAL = :f AND CDCIA = :c AND NRVOO = :n AND CDTRECHO = :t AND "
                               "DTHRPLAVOOPV = :d";
+    const std::string where2 = "CDFILIAL = :f2 AND CDCIA = :c2 AND NRVOO = :n2 AND CDTRECHO = :t2 "
+                               "AND DTHRPLAVOOPV = :d2";
     const int have = static_cast<int>(
         appserver::QueryValue(*session, "SELECT COUNT(*) FROM SERVPLANO WHERE " + where, key,
                               FieldKind::Integer)
@@ -74,7 +77,7 @@ void FillPlan(const std::string& db, const std::vector<Variant>& key, int count)
             "VRPRURESESP, VRPRUDOLSESP, VRPRUSBYSP, IDTPPRECO, CDUSRRESPSP, DTHRINCSESP FROM "
             "SERVPLANO WHERE " +
                 where + " AND NRITEMPLANSP = (SELECT MIN(NRITEMPLANSP) FROM SERVPLANO WHERE " +
-                where + ")",
+                where2 + ")",
             params);
     }
 }
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
         net.OpenSession(appserver::DemoOperators().front(), password, "0001");
 
         std::printf("| services | GetServPlano | SetServPlano (1 changed) | ratio | "
-                    "CalculaQuantidades |\n|---|---|---|---|---|\n");
+                    "SetServPlano (no change) | CalculaQuantidades |\n"
+                    "|---|---|---|---|---|---|\n");
         int day = 0;
         for (int count : {50, 200}) {
             const std::vector<Variant> key = {"0001", "0001", "3150", "01",
@@ -151,17 +155,33 @@ int main(int argc, char** argv) {
                 const Variant answer = net.Call("SetServPlano", a);
                 services = answer[0].AsPacket();
             });
+            // The same write call without a change: the reload and the stored answer alone.
+            const Figures unchanged = Measure(calls, [&] {
+                std::vector<TCallArg> a = args();
+                for (Variant v :
+                     {Variant("1"), Variant(""), Variant(), Variant(""), Variant(""), Variant()})
+                    a.emplace_back(v);
+                net.Call("SetServPlano", a);
+            });
+            const auto& first = services.rows.front().values;
+            auto text = [&first](const char* f) {
+                const Variant& v = first[contract::ServPlano.At(f)];
+                return v.IsNull() ? std::string() : v.AsString();
+            };
+            const std::string service = text("CDSERVICO"), cls = text("CDCLASSE"),
+                              cycle = text("CDCICLO");
             const Figures calc = Measure(calls, [&] {
-                net.Call("CalculaQuantidades", {"0001", "0001", "3150", "01", "", "", "", 150.0,
-                                                "2", 0.0, 10.0, 0.0, 0.0});
+                net.Call("CalculaQuantidades", {"0001", "0001", "3150", "01", service, cls, cycle,
+                                                150.0, "2", 0.0, 10.0, 0.0, 0.0});
             });
             auto show = [](const Figures& f) {
                 char text[96];
                 std::snprintf(text, sizeof text, "%.2f ms (%.2f–%.2f)", f.median, f.p10, f.p90);
                 return std::string(text);
             };
-            std::printf("| %d | %s | %s | %.2f× | %s |\n", count, show(read).c_str(),
-                        show(post).c_str(), post.median / read.median, show(calc).c_str());
+            std::printf("| %d | %s | %s | %.2f× | %s | %s |\n", count, show(read).c_str(),
+                        show(post).c_str(), post.median / read.median, show(unchanged).c_str(),
+                        show(calc).c_str());
         }
         server.Stop();
     } catch (const std::exception& e) {
