@@ -65,8 +65,15 @@ void TServicesPage::CalculaDaLinha(int busyKind) {
 void TServicesPage::cbbProporcaoChange(TComponent*) {
     AplicaPainelProporcao();
     TClientDataSet& cds = *frm.cdsServPlano;
-    if (!cds.Editing())
-        cds.Edit();
+    if (!cds.Editing()) {
+        try {
+            cds.Edit();
+        } catch (...) {
+            // The row keeps its type: the list shows it again, with its panel.
+            cdsServPlanoAfterScroll(cds);
+            throw;
+        }
+    }
     const int position = cbbProporcao->ItemIndex();
     if (position < 0)
         cds.FieldByName("IDTIPSCBOSP").Clear();

@@ -84,6 +84,34 @@ TEST_F(QuantityStripTest, EachChoiceOfTheListComputesWhatItSays) {
     Cds().Cancel();
 }
 
+TEST_F(QuantityStripTest, ARefusedEditShowsTheRowsTypeAgain) {
+    db_->Exec("UPDATE SERVPLANO SET IDSITSERSP = '2' WHERE NRITEMPLANSP = 1");
+    EXPECT_FALSE(Frm().cbbProporcao->UserSelect(3));
+    EXPECT_NE(Errors().find("Alteração não permitida. Este serviço já foi emitido em um "
+                            "Delivery."),
+              std::string::npos)
+        << Errors();
+    EXPECT_EQ(Cds().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Frm().cbbProporcao->ItemIndex(), 0) << "the row's type 1 again";
+    EXPECT_EQ(Panels(), "-/-");
+    EXPECT_EQ(Calls("CalculaQuantidades"), 0);
+}
+
+TEST_F(QuantityStripTest, LeavingTheCodeColumnLooksUpOnlyATypedCode) {
+    ASSERT_TRUE(Application->RunUserAction([&] { Cds().Append(); })) << Errors();
+    ASSERT_TRUE(Frm().dbgServPlanoLog->UserFocus());
+    ASSERT_TRUE(Frm().dbgServPlanoLog->UserSelectColumn("CDARVSERV"));
+    EXPECT_TRUE(Frm().dbgServPlanoLog->UserSelectColumn("DSSERVICO")) << "empty: nothing";
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Calls("GetPesqCadServ"), 0);
+    ASSERT_TRUE(Frm().dbgServPlanoLog->UserSelectColumn("CDARVSERV"));
+    Cds().FieldByName("CDARVSERV").SetAsString("9.99.999");
+    EXPECT_FALSE(Frm().dbgServPlanoLog->UserSelectColumn("DSSERVICO"));
+    EXPECT_NE(Errors().find("Serviço não cadastrado."), std::string::npos) << Errors();
+    EXPECT_EQ(Frm().dbgServPlanoLog->SelectedField()->FieldName(), "CDARVSERV");
+    Cds().Cancel();
+}
+
 TEST_F(QuantityStripTest, LeavingTheLoadingEditOfABrowsedRowCallsNothing) {
     ASSERT_TRUE(Application->RunUserAction([&] { Frm().dbeLoadingExit(nullptr); }));
     ASSERT_TRUE(Application->RunUserAction([&] { Frm().dbePropFixaExit(nullptr); }));
