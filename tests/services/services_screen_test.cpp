@@ -178,9 +178,26 @@ TEST_F(ServicesScreenTest, ARefusedPostIsUndoneAndShowsItsText) {
     EXPECT_EQ(Stored("SELECT CAST(COUNT(*) AS TEXT) FROM SERVPLANO"), "1");
 }
 
-TEST_F(ServicesScreenTest, APostOvertakenByAnotherOperatorIsRefusedAndNothingLost) {
-    // Another operator's post lands between this screen's read and its own.
-    db_->Exec("UPDATE SERVPLANO SET QTSESOLICSP = 99 WHERE NRITEMPLANSP = 1");
+TEST_F(ServicesScreenTest, TwoScreensPostingOneServiceTheSecondIsRefusedAndNothingLost) {
+    // Another screen, in its own session, read the same plan and posts first.
+    TNetConnection other;
+    other.SetHost(server_->Host());
+    other.SetPort(server_->Port());
+    other.Connect();
+    other.OpenSession("ANA", fixture::FixtureDb::Password(), "0001");
+    Variant branch = "0001", airline = "0003", flight = "1234", segment = "01",
+            day = Variant::FromDateTime(FixtureDay()), situation = "1";
+    DataPacket read =
+        other.Call("GetServPlano", {&branch, &airline, &flight, &segment, &day}).AsPacket();
+    ASSERT_EQ(read.rows.size(), 1u);
+    DataPacket delta;
+    delta.fields = read.fields;
+    delta.isDelta = true;
+    PacketRow changed{RowStatus::Modified, read.rows[0].values, read.rows[0].values};
+    changed.values[read.FieldIndex("QTSESOLICSP")] = 99.0;
+    delta.rows.push_back(changed);
+    other.Call("SetServPlano", {&branch, &airline, &flight, &segment, &day, &situation, "S001",
+                                Variant(), "0001", "PR-GUA", Variant(std::move(delta))});
     ASSERT_TRUE(Application->RunUserAction([&] {
         Cds().Edit();
         F("QTSESOLICSP").SetAsFloat(150);
