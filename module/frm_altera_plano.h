@@ -50,6 +50,12 @@ public:
     // Page 0 shown and its page change run once; sets boActive.
     void AtivacaoInicialPagina();
     void dtsPadraoStateChange(TDataSource& source) override;
+    // Alter: the base screen's step; on the forecast page the focus goes to the passengers.
+    void sbtAlterarClick(TComponent* sender) override;
+    // Delete: the forecast page deletes the current class (ExcluiPrevPax).
+    void sbtExcluirClick(TComponent* sender) override;
+    // The base screen's keys, then the forecast's stand-by filter.
+    void dbgPadraoKeyPress(TComponent* sender, char32_t& key) override;
 
     // The page shown, and its page change run (the page menu items).
     void MostraPagina(TTabSheet* page);

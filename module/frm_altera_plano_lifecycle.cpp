@@ -100,6 +100,23 @@ void TfrmAlteraPlano::FormClose(TComponent* sender, TCloseAction& action) {
 void TfrmAlteraPlano::dtsPadraoStateChange(TDataSource& source) {
     TfrmPadraoGrid::dtsPadraoStateChange(source);
     TravaCabecalho();
+    HabilitaComandosClasse();
+}
+
+void TfrmAlteraPlano::sbtAlterarClick(TComponent* sender) {
+    TfrmPadraoGrid::sbtAlterarClick(sender);
+    if (pgcPadrao->ActivePage() == tshPadrao && cdsPrevisaoPax->Active())
+        dbgPadrao->SetSelectedField(&cdsPrevisaoPax->FieldByName("QTTOTPAXAT"));
+}
+
+void TfrmAlteraPlano::sbtExcluirClick(TComponent*) {
+    if (pgcPadrao->ActivePage() == tshPadrao)
+        ExcluiPrevPax();
+}
+
+void TfrmAlteraPlano::dbgPadraoKeyPress(TComponent* sender, char32_t& key) {
+    TfrmPadraoGrid::dbgPadraoKeyPress(sender, key);
+    FiltraTeclaPrevPax(key);
 }
 
 Variant TfrmAlteraPlano::Chama(const std::string& method, const std::vector<TCallArg>& args) {

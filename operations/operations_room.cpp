@@ -52,6 +52,7 @@ void TOperationsRoom::Build() {
     mnuCancelServ = item("mnuCancelServ", "Cancela Se&rviço");
     mnuRegerarPlanodeVoo = item("mnuRegerarPlanodeVoo", "Re&gerar Serviços do Plano de Vôo");
     frm.mnuManutencao->Add(mnuSepManutencao);
+    mnuCancelClass->OnClick = [this](TComponent* s) { frm.sbtCancelClassClick(s); };
     // Each button does what its menu item does, whatever handler the item carries by then.
     for (auto [entry, b] : {std::pair{mnuExcluiVoo, sbtExcluiVoo},
                             {mnuCancelClass, sbtCancelClass},

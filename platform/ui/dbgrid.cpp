@@ -4,11 +4,11 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/data/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_errors.h"
-#include "platform/data/text.h"
 
 TDBGrid::TDBGrid(TComponent* owner, std::string name)
     : TWinControl(owner, std::move(name)), columns_(*this) {
@@ -24,7 +24,11 @@ TDBGrid::TDBGrid(TComponent* owner, std::string name)
     link_.UpdateData_ = [this] { CommitEditor(); };
 }
 
-TDBGrid::~TDBGrid() = default;
+// The widget set lets go of the grid while its columns still exist: its view may still read
+// their titles while it is taken down.
+TDBGrid::~TDBGrid() {
+    Application->WidgetSet().ComponentDestroyed(*this);
+}
 
 void TDBGrid::SetOptions(TDBGridOptions options) {
     if (options_ == options)
