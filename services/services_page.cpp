@@ -65,10 +65,36 @@ void TServicesPage::CriaConjuntosServico() {
     cdsGerCodigo = &PacketSet(frm, "cdsGerCodigo", contract::GerCodigo);
     cdsTestaServ = &PacketSet(frm, "cdsTestaServ", contract::TestaServ);
     cdsPesqSerVoo = &PacketSet(frm, "cdsPesqSerVoo", contract::PesqSerVoo);
+    // The flight's services search shows these columns; the rest are hidden.
+    const std::pair<const char*, const char*> shown[] = {
+        {"CDSERVICO", "Código"}, {"SERVICO", "Descrição"}, {"SGCLASSE", "Classe"},
+        {"IDCICLO", "Ciclo"},    {"SGUNIDADE", "Unid."},   {"CDARVPROD", "Código"}};
+    for (int i = 0; i < cdsPesqSerVoo->FieldCount(); ++i)
+        cdsPesqSerVoo->Fields(i).SetVisible(false);
+    for (const auto& [field, label] : shown) {
+        cdsPesqSerVoo->FieldByName(field).SetVisible(true);
+        cdsPesqSerVoo->FieldByName(field).SetDisplayLabel(label);
+    }
+    cdsPesqSerVoo->FieldByName("DSSERVICO").SetDisplayLabel("Descrição/Classe/Ciclo");
     dtsPesqCadServico = &frm.Make<TDataSource>("dtsPesqCadServico");
     dtsPesqCadServico->SetDataSet(frm.cdsPesqCadServico);
     dtsPesqSerVoo = &frm.Make<TDataSource>("dtsPesqSerVoo");
     dtsPesqSerVoo->SetDataSet(cdsPesqSerVoo);
+
+    // The catalog search's display texts: the description with its national or international
+    // kind, the kind itself, and normal or special (the same for the flight's services).
+    TClientDataSet& cat = *frm.cdsPesqCadServico;
+    cat.FieldByName("DSSERVICO").OnGetText = [this](TField& f, std::string& text, bool) {
+        text = f.AsString() + " - " +
+               frm.msgPadrao->Msg("Nac_" + f.DataSet().FieldByName("IDTIPMANUAL").AsString());
+    };
+    cat.FieldByName("IDTIPMANUAL").OnGetText = [this](TField& f, std::string& text, bool) {
+        text = frm.msgPadrao->Msg("IdNac_" + f.AsString());
+    };
+    for (TClientDataSet* set : {&cat, cdsPesqSerVoo})
+        set->FieldByName("IDSERVESP").OnGetText = [this](TField& f, std::string& text, bool) {
+            text = frm.msgPadrao->Msg(f.AsString() == "1" ? "normal" : "especial");
+        };
 
     qryTabPrecoSe = &frm.Make<TADOIBQuery>("qryTabPrecoSe");
     qryTabPrecoSe->SQL.Add("SELECT CDCIA, NRTABPRECO, NMTABPRECO, DTINIVIGTAB, DTFIMVIGTAB, "

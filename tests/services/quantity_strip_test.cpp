@@ -147,6 +147,11 @@ TEST_F(QuantityStripTest, ACatalogPickKeepsTheFixedQuantityTypeAndZeros) {
     ASSERT_TRUE(Application->RunUserAction([&] { Frm().dbgServPlanoLog->UserPressEditButton(); }))
         << Errors();
     EXPECT_EQ(F("DSSERVICO").AsString(), "Refeição quente");
+    // The search listed it with its kinds as the catalog names them.
+    TClientDataSet& cat = *Frm().cdsPesqCadServico;
+    EXPECT_EQ(cat.FieldByName("DSSERVICO").DisplayText(), "Refeição quente - Nacional");
+    EXPECT_EQ(cat.FieldByName("IDTIPMANUAL").DisplayText(), "Nacional");
+    EXPECT_EQ(cat.FieldByName("IDSERVESP").DisplayText(), "Normal");
     EXPECT_EQ(F("IDTIPSCBOSP").AsString(), "5");
     for (const char* q : {"QTSESOLICSP", "QTSERVFIXSP", "QTSESBYPRSP", "QTCORTSERVSP"})
         EXPECT_EQ(F(q).AsFloat(), 0) << q;
