@@ -115,6 +115,33 @@ TEST_F(ServicesScreenTest, AServiceTakenByItsCodeIsPostedWithThePricesOfTheTable
               "12.5/3.0");
 }
 
+TEST_F(ServicesScreenTest, TheIncludeAndConfirmCommandsAddAService) {
+    ASSERT_TRUE(Frm().mnuIncluir->UserClick()) << Errors();
+    EXPECT_EQ(Cds().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Frm().dbgServPlanoLog->SelectedField(), &F("CDARVSERV"));
+    ASSERT_TRUE(Application->RunUserAction([&] {
+        F("CDARVSERV").SetAsString("1.01.002");
+        Frm().Vd_CdServico(false);
+        F("QTSERVFIXSP").SetAsFloat(5);
+    })) << Errors();
+    ASSERT_TRUE(Frm().mnuConfirmar->UserClick()) << Errors();
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Cds().RecordCount(), 2);
+    EXPECT_EQ(F("DSSERVICO").AsString(), "Lanche frio")
+        << "the code handler is back after the post";
+    EXPECT_EQ(Stored("SELECT CAST(COUNT(*) AS TEXT) FROM SERVPLANO"), "2");
+}
+
+TEST_F(ServicesScreenTest, WithoutAPriceTableInForceNothingIsIncluded) {
+    db_->Exec("DELETE FROM ITTABPRECOSE");
+    db_->Exec("DELETE FROM TABPRECOSE");
+    EXPECT_FALSE(Frm().mnuIncluir->UserClick());
+    EXPECT_NE(Errors().find("Inclusão não permitida. Companhia não possui tabela de preço"),
+              std::string::npos)
+        << Errors();
+    EXPECT_EQ(Cds().State(), TDataSetState::dsBrowse);
+}
+
 TEST_F(ServicesScreenTest, TheChecksBeforeAPostComeInTheirOrder) {
     struct Case {
         const char* name;
