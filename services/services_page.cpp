@@ -178,6 +178,25 @@ void TServicesPage::CriaPagina() {
         column.SetReadOnly(c.readOnly);
     }
 
+    // Bottom up: the remark group, two splitters, the proportion strip; the grid takes the rest.
+    grbComent = &frm.Make<TGroupBox>("grbComent");
+    grbComent->SetParent(tshServico);
+    grbComent->SetAlign(TAlign::alBottom);
+    grbComent->SetHeight(56);
+    grbComent->SetCaption("Observação");
+    grbComent->Font().SetBold(true);
+    dbmComent = &frm.Make<TDBMemo>("dbmComent");
+    dbmComent->SetParent(grbComent);
+    dbmComent->SetAlign(TAlign::alClient);
+    dbmComent->SetDataSource(frm.dtsServPlano);
+    dbmComent->SetDataField("TXOBSUSRSP");
+    dbmComent->SetMaxLength(200);
+    for (TSplitter** splitter : {&splComent, &splProp}) {
+        *splitter = &frm.Make<TSplitter>(splitter == &splComent ? "splComent" : "splProp");
+        (*splitter)->SetParent(tshServico);
+        (*splitter)->SetAlign(TAlign::alBottom);
+        (*splitter)->SetHeight(3);
+    }
     panProp = &frm.Make<TPanel>("panProp");
     panProp->SetParent(tshServico);
     panProp->SetAlign(TAlign::alBottom);

@@ -15,6 +15,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/dbedit.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/extctrls.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/pages.h"
@@ -42,6 +43,9 @@ public:
     TLabel* lblPercLoading = nullptr;
     TLabel* lblPassageiro = nullptr;
     TDBEdit* dbeNmPassageiro = nullptr;
+    TSplitter *splProp = nullptr, *splComent = nullptr;
+    TGroupBox* grbComent = nullptr;
+    TDBMemo* dbmComent = nullptr;
 
     // --- Result sets of the server's answers ----------------------------------------------------
     TClientDataSet *cdsCalculaQuant = nullptr, *cdsQtdePax = nullptr, *cdsGerCodigo = nullptr,

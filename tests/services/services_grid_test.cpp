@@ -65,6 +65,51 @@ TEST_F(ServicesGridTest, EachSituationIsPaintedInItsColourAndTheSpecialServiceWi
     EXPECT_EQ(last.transparentColor, clOlive);
 }
 
+TEST_F(ServicesGridTest, ThePageLaysOutGridStripSplittersAndRemark) {
+    TfrmAlteraPlano& frm = Frm();
+    EXPECT_EQ(frm.dbgServPlanoLog->Align(), TAlign::alClient);
+    EXPECT_EQ(frm.panProp->Height(), 28);
+    EXPECT_EQ(frm.splProp->Height(), 3);
+    EXPECT_EQ(frm.splComent->Height(), 3);
+    EXPECT_EQ(frm.grbComent->Height(), 56);
+    EXPECT_EQ(frm.grbComent->Caption(), "Observação");
+    EXPECT_EQ(frm.dbmComent->MaxLength(), 200);
+    // Bottom-aligned in this order, bottom up: the remark, the splitters, the strip.
+    std::vector<std::string> bottom;
+    for (TControl* c : frm.tshServico->ChildControls())
+        if (c->Align() == TAlign::alBottom)
+            bottom.push_back(c->Name());
+    EXPECT_EQ(bottom, (std::vector<std::string>{"grbComent", "splComent", "splProp", "panProp"}));
+    const struct {
+        const char* field;
+        const char* title;
+        int width;
+    } columns[] = {{"IDSITSERSP", "Sit.", 0},
+                   {"CDARVSERV", "Código", 121},
+                   {"NRITEMPLANSP", "Seq.", 25},
+                   {"DSSERVICO", "Descrição", 143},
+                   {"SGUNIDADE", "Unid.", 33},
+                   {"SGCLASSE", "Classe", 0},
+                   {"IDCICLO", "Ciclo", 28},
+                   {"QTSESOLICSP", "Solicitada", 52},
+                   {"QTSERVFIXSP", "Qtde.Fixa", 51},
+                   {"QTSESBYPRSP", "Qtde. Stand-by", 0},
+                   {"QTCORTSERVSP", "Cortesia", 46},
+                   {"QTSERFATSP", "Qtde.a Faturar", 0},
+                   {"QTATUAPRODSP", "Qtde. Produzir", 0},
+                   {"VRPRURESESP", "Preço Unit.", 61},
+                   {"VRPRUDOLSESP", "Preço Unit.(Dólar)", 0},
+                   {"VRPRUSBYSP", "Preço Sby.", 0}};
+    ASSERT_EQ(frm.dbgServPlanoLog->Columns().Count(), 16);
+    for (int i = 0; i < 16; ++i) {
+        TColumn& column = frm.dbgServPlanoLog->Columns()[i];
+        EXPECT_EQ(column.FieldName(), columns[i].field) << i;
+        EXPECT_EQ(column.Title().Caption(), columns[i].title) << i;
+        if (columns[i].width)
+            EXPECT_EQ(column.Width(), columns[i].width) << i;
+    }
+}
+
 TEST_F(ServicesGridTest, QuantitiesAreRightAligned) {
     THeadlessCanvas canvas;
     const int col = 7; // QTSESOLICSP
