@@ -90,6 +90,7 @@ MethodRegistry BuildRegistry() {
     MethodRegistry registry;
     RegisterPlanReads(registry);
     RegisterGuards(registry);
+    RegisterServices(registry);
     RegisterForecast(registry);
     RegisterFlight(registry);
     return registry;

@@ -74,6 +74,7 @@ private:
 MethodRegistry BuildRegistry();
 void RegisterPlanReads(MethodRegistry& registry);
 void RegisterGuards(MethodRegistry& registry);
+void RegisterServices(MethodRegistry& registry);
 void RegisterForecast(MethodRegistry& registry);
 void RegisterFlight(MethodRegistry& registry);
 

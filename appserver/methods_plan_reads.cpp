@@ -251,6 +251,16 @@ MethodDef Def(const contract::Method& method, MethodFn fn) {
 
 } // namespace
 
+DataPacket PlanServices(Connection& db, const std::vector<Variant>& key) {
+    return ReadServPlano(db, key);
+}
+DataPacket PlanForecast(Connection& db, const std::vector<Variant>& key) {
+    return ReadPrevisaoPax(db, key);
+}
+DataPacket PlanFlightData(Connection& db, const std::vector<Variant>& key) {
+    return ReadPlanoVoo(db, key);
+}
+
 void RegisterPlanReads(MethodRegistry& registry) {
     registry.Add(Def(contract::GetParamComis, &GetParamComis));
     registry.Add(Def(contract::GetCompanhia, &GetCompanhia));

@@ -21,4 +21,10 @@ class Connection;
 DataPacket ReadServPlano(Connection& db, const std::vector<Variant>& key);
 DataPacket ReadPlanoVoo(Connection& db, const std::vector<Variant>& key);
 
+// The three sets of a segment's plan as the reads answer them, for the writes that answer the
+// plan reloaded; `key` in plan key order (CDFILIAL, CDCIA, NRVOO, CDTRECHO, the day).
+DataPacket PlanServices(Connection& db, const std::vector<Variant>& key);
+DataPacket PlanForecast(Connection& db, const std::vector<Variant>& key);
+DataPacket PlanFlightData(Connection& db, const std::vector<Variant>& key);
+
 } // namespace appserver

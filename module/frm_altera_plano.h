@@ -54,8 +54,14 @@ public:
     void sbtImprimirClick(TComponent* sender) override;
     // Alter: the base screen's step; on the forecast page the focus goes to the passengers.
     void sbtAlterarClick(TComponent* sender) override;
-    // Delete: the forecast page deletes the current class (ExcluiPrevPax).
+    // Delete: the forecast page deletes the current class (ExcluiPrevPax), the services page the
+    // current service (ExcluiServico).
     void sbtExcluirClick(TComponent* sender) override;
+    // Include: the base screen's step; on the services page the code column, the price-table
+    // check and the billed-services guard; the base screen's step again.
+    void sbtIncluirClick(TComponent* sender) override;
+    // Confirm: the base screen's step with the services' code change handler detached.
+    void sbtConfirmarClick(TComponent* sender) override;
     // The base screen's keys, then the forecast's stand-by filter.
     void dbgPadraoKeyPress(TComponent* sender, char32_t& key) override;
 

@@ -114,6 +114,31 @@ void TfrmAlteraPlano::sbtAlterarClick(TComponent* sender) {
 void TfrmAlteraPlano::sbtExcluirClick(TComponent*) {
     if (pgcPadrao->ActivePage() == tshPadrao)
         ExcluiPrevPax();
+    else if (pgcPadrao->ActivePage() == tshServico)
+        ExcluiServico();
+}
+
+void TfrmAlteraPlano::sbtIncluirClick(TComponent* sender) {
+    TfrmPadraoGrid::sbtIncluirClick(sender);
+    if (pgcPadrao->ActivePage() == tshServico && cdsServPlano->Active()) {
+        dbgServPlanoLog->SetSelectedField(&cdsServPlano->FieldByName("CDARVSERV"));
+        if (dbgServPlanoLog->CanFocus())
+            dbgServPlanoLog->SetFocus();
+        TestaTabPrecoSe();
+        ValidaServFat();
+    }
+    TfrmPadraoGrid::sbtIncluirClick(sender);
+}
+
+void TfrmAlteraPlano::sbtConfirmarClick(TComponent* sender) {
+    TField& code = cdsServPlano->FieldByName("CDSERVICO");
+    struct TDetached {
+        TField& field;
+        TField::ChangeEvent kept;
+        ~TDetached() { field.OnChange = std::move(kept); }
+    } detached{code, std::move(code.OnChange)};
+    code.OnChange = nullptr;
+    TfrmPadraoGrid::sbtConfirmarClick(sender);
 }
 
 void TfrmAlteraPlano::dbgPadraoKeyPress(TComponent* sender, char32_t& key) {

@@ -14,6 +14,7 @@
 #include "contract/flight.h"
 #include "contract/forecast.h"
 #include "contract/methods.h"
+#include "contract/services.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
 
     std::vector<const contract::Method*> methods(std::begin(contract::PlanReads),
                                                  std::end(contract::PlanReads));
+    methods.insert(methods.end(), std::begin(contract::ServiceMethods),
+                   std::end(contract::ServiceMethods));
     methods.insert(methods.end(), std::begin(contract::ForecastMethods),
                    std::end(contract::ForecastMethods));
     // A packet tabled once is referred to by the later methods that answer it.

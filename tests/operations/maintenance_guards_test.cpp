@@ -204,7 +204,12 @@ TEST_F(MaintenanceGuardsTest, BilledDeliveriesBlockOnlyWhereTheBranchSaysSo) {
         db_->Exec("UPDATE ITDELIVERY SET QTFATURDL = :q WHERE NRDELIVERY = 77", {c.billed});
         ClearMessages();
         const int before = Calls("GetVdServFatur");
+        // The row is put into insert without the services page's own checks before an insert
+        // (which run this guard too): here the guard alone is looked at.
+        const TClientDataSet::Event checks = Frm().cdsServPlano->BeforeInsert;
+        Frm().cdsServPlano->BeforeInsert = nullptr;
         Frm().cdsServPlano->Append();
+        Frm().cdsServPlano->BeforeInsert = checks;
         const std::string answer = Run([&](TMaintenanceGuards& g) {
             g.ValidaServFat();
             return true;
