@@ -419,10 +419,11 @@ void TDBGrid::PaintCell(TCanvas& canvas, int rowNo, int col) {
         ~Painting() { slot = previous; }
     } painting{canvas_, canvas_};
     canvas_ = &canvas;
+    // Read before the row is shown: while it is, the set reports the painted row as its own.
+    const bool current = rowNo == set->RecNo();
     // The handler and the default text read the fields: they show the row being painted.
     TClientDataSet::DisplayRowScope shown(*set, rowNo);
 
-    const bool current = rowNo == set->RecNo();
     TGridDrawState state = 0;
     if (current && (col == selected_ || (options_ & dgRowSelect)))
         state |= gdSelected;
