@@ -265,7 +265,8 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
     EXPECT_EQ(Rows(served, 6), "18/12/2026,G3,1234,03,FOR,GRU|");
     EXPECT_EQ(flights->cdsVoo_Gerados->RecordCount(), 5);
 
-    // The list the person chose from gives the flight; the plan of its first segment loads.
+    // The list the person chose from gives the flight and the segment whose plan loads; each
+    // case reopens the screen closed by the one before.
     struct Case {
         const char* what;
         int page, row;
@@ -274,7 +275,7 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
     };
     const Case cases[] = {
         {"in production", 0, 6, "5678", "REC - SSA", "Y,90|", QColor(0, 255, 255)},
-        {"served", 1, 0, "1234", "REC - SSA", "Y,150|C,12|", QColor(0, 0, 255)},
+        {"served", 1, 0, "1234", "FOR - GRU", "Y,100|", QColor(0, 128, 0)},
         {"generated (context ATE01500)", 2, 3, "5678", "REC - SSA", "Y,90|", QColor(0, 255, 255)},
     };
     for (const Case& c : cases) {
@@ -298,12 +299,11 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
         EXPECT_EQ(S(In<QComboBox>(frm.cbbTrecho)->currentText()), c.segment);
         EXPECT_EQ(Rows(In<QTableView>(frm.dbgPadrao), 2), c.forecast);
         EXPECT_EQ(In<QLineEdit>(frm.medSgCia)->palette().color(QPalette::Text), c.colour);
-        // Closed, and the package as freshly loaded, for the next case.
+        // Closed: the next case opens it again.
         frm.UserClose();
         Application->FreeReleasedForms();
         Settle();
         ASSERT_EQ(frmAlteraPlano, nullptr);
-        ResetUnitState();
     }
 }
 
@@ -313,7 +313,7 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
 TEST_F(MainScreenTest, Screenshots) {
     const QString dir = qEnvironmentVariable("ATE_SCREENSHOT_DIR");
     if (dir.isEmpty())
-        GTEST_SKIP() << "ATE_SCREENSHOT_DIR is not set";
+        GTEST_SKIP() << "screenshots of the window: set ATE_SCREENSHOT_DIR to a folder";
     auto shoot = [&](const char* name) {
         QTest::qWait(400);
         QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
