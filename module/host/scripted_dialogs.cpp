@@ -43,6 +43,7 @@ void TScriptedDialogs::Reset() {
     steps_.clear();
     shown_.clear();
     busyOn_ = 0;
+    busyKinds_.clear();
 }
 
 std::vector<std::string> TScriptedDialogs::Texts() const {
@@ -160,9 +161,11 @@ bool TScriptedDialogs::PickRows(const TListRequest& request, std::vector<std::st
     return true;
 }
 
-void TScriptedDialogs::BusyChanged(bool busy, int) {
-    if (busy)
+void TScriptedDialogs::BusyChanged(bool busy, int kind) {
+    if (busy) {
         ++busyOn_;
+        busyKinds_.push_back(kind);
+    }
 }
 
 void TScriptedDialogs::ShowHelp(const std::string& file, int context) {
