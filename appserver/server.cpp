@@ -91,18 +91,19 @@ public:
         target = target.substr(0, target.find('?'));
         if (target == "/health") {
             if (req.method() != http::verb::get && req.method() != http::verb::head) {
-                return Service::Error(405, "Use GET /health.");
+                return Service::Error(405, "Use GET /health (método não permitido).");
             }
             return HttpAnswer{200, R"({"status":"ok"})", {}};
         }
         if (target == "/session") {
             if (req.method() != http::verb::post)
-                return Service::Error(405, "Use POST /session.");
+                return Service::Error(405, "Use POST /session (método não permitido).");
             return service_.Login(req.body(), db);
         }
         if (Lower(target) == rpcPath_) {
             if (req.method() != http::verb::post) {
-                return Service::Error(405, std::string("Use POST /rpc/") + ObjectName + ".");
+                return Service::Error(405, std::string("Use POST /rpc/") + ObjectName +
+                                               " (método não permitido).");
             }
             auto auth = req[http::field::authorization];
             auto prepared =
@@ -128,10 +129,10 @@ public:
             return std::nullopt;
         }
         if (target.rfind("/rpc/", 0) == 0) {
-            return Service::Error(404, "Unknown object " + std::string(target.substr(5)) +
-                                           "; this server publishes " + ObjectName + ".");
+            return Service::Error(404, "Objeto desconhecido " + std::string(target.substr(5)) +
+                                           "; este servidor publica " + ObjectName + ".");
         }
-        return Service::Error(404, "No such path: " + std::string(target) + ".");
+        return Service::Error(404, "Caminho inexistente: " + std::string(target) + ".");
     }
 
 private:
@@ -196,16 +197,16 @@ private:
             return Close();
         }
         if (ec == http::error::body_limit) {
-            return Answer(Service::Error(413, "The request body is larger than the server "
-                                              "takes (" +
+            return Answer(Service::Error(413, "O corpo do pedido é maior do que o "
+                                              "servidor aceita (" +
                                                   std::to_string(bodyLimit_) + " bytes)."),
                           false, 11);
         }
         if (ec) {
             // Not HTTP, or broken: say so once and drop the connection, whose stream can no
             // longer be followed.
-            return Answer(Service::Error(400, "Bad HTTP request: " + ec.message() + "."), false,
-                          11);
+            return Answer(Service::Error(400, "Pedido HTTP inválido (" + ec.message() + ")."),
+                          false, 11);
         }
         auto& req = parser_->get();
         const bool keepAlive = req.keep_alive();

@@ -70,15 +70,15 @@ HttpAnswer Service::Login(std::string_view body, Store::Lease& lease) {
             !json.contains("password") || !json["password"].is_string() ||
             !json.contains("branch") || !json["branch"].is_string()) {
             log_.info("session refused (400): wrong shape");
-            return Error(400, "The session request must be {\"operator\": text, \"password\": "
-                              "text, \"branch\": text}.");
+            return Error(400, "O pedido de sessão deve ser {\"operator\": texto, \"password\": "
+                              "texto, \"branch\": texto}.");
         }
         operatorCode = json["operator"].get<std::string>();
         password = json["password"].get<std::string>();
         branch = json["branch"].get<std::string>();
     } catch (const nlohmann::json::exception&) {
         log_.info("session refused (400): malformed JSON");
-        return Error(400, "The session request is not valid JSON.");
+        return Error(400, "O pedido de sessão não é um JSON válido.");
     }
 
     Variant stored;
@@ -165,20 +165,20 @@ std::variant<HttpAnswer, PreparedCall> Service::Prepare(std::string_view authori
     simdjson::dom::element root;
     if (auto error = parser.parse(body.data(), body.size()).get(root)) {
         log_.info("rpc op={} refused (400): malformed JSON", who);
-        return Error(400, std::string("The request is not valid JSON: ") +
+        return Error(400, std::string("O pedido não é um JSON válido: ") +
                               simdjson::error_message(error));
     }
     std::string_view methodName;
     simdjson::dom::array params;
     if (!root.is_object() || root["method"].get(methodName) || root["params"].get(params)) {
         log_.info("rpc op={} refused (400): wrong shape", who);
-        return Error(400, "The request must be {\"method\": text, \"params\": [values]}.");
+        return Error(400, "O pedido deve ser {\"method\": texto, \"params\": [valores]}.");
     }
     simdjson::dom::element id;
     if (!root["id"].get(id)) {
         std::string_view text;
         std::string why =
-            id.get(text) ? std::string("The request id must be a text.") : CheckRequestId(text);
+            id.get(text) ? std::string("O id do pedido deve ser um texto.") : CheckRequestId(text);
         if (!why.empty()) {
             log_.info("rpc op={} refused (400): {}", who, why);
             return Error(400, why);
@@ -188,13 +188,14 @@ std::variant<HttpAnswer, PreparedCall> Service::Prepare(std::string_view authori
     call.method = registry_.Find(methodName);
     if (!call.method) {
         log_.info("rpc {} op={} refused (404): unknown method", methodName, who);
-        return Error(404, "Unknown method " + std::string(methodName) + " of " + ObjectName + ".");
+        return Error(404,
+                     "Método desconhecido " + std::string(methodName) + " de " + ObjectName + ".");
     }
     const MethodDef& method = *call.method;
     if (method.writes && call.requestId.empty()) {
         log_.info("rpc {} op={} refused (400): no request id", method.name, who);
-        return Error(400, method.name + " writes: the request needs an \"id\" (the request id, "
-                                        "the same when the call is sent again).");
+        return Error(400, method.name + " grava: o pedido precisa de um \"id\" (o id do pedido, "
+                                        "o mesmo quando a chamada é enviada de novo).");
     }
     try {
         call.args.reserve(params.size());
@@ -232,8 +233,8 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
                     if (stored->method != method.name) {
                         log_.info("rpc {} op={} refused (400): request id {} was {}", method.name,
                                   who, call.requestId, stored->method);
-                        return Error(400, "The request id " + call.requestId +
-                                              " was already used for " + stored->method + ".");
+                        return Error(400, "O id de pedido " + call.requestId +
+                                              " já foi usado para " + stored->method + ".");
                     }
                     log_.info("rpc {} op={} {:.2f} ms answered again (request id {})", method.name,
                               who, MillisecondsSince(start), call.requestId);
@@ -288,7 +289,7 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
     } catch (const std::exception& e) {
         log_.error("rpc {} op={} {:.2f} ms internal error: {}", method.name, who,
                    MillisecondsSince(start), e.what());
-        return Error(500, std::string("Internal error of the application server: ") + e.what());
+        return Error(500, std::string("Erro interno do servidor de aplicação: ") + e.what());
     }
 }
 
