@@ -23,6 +23,7 @@
 #include <map>
 
 #include "desktop/qt_keys.h"
+#include "desktop/search_text.h"
 #include "module/host/catalog.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -115,13 +116,14 @@ public:
                 rows.push_back(static_cast<int>(i));
         return rows;
     }
-    // The first row whose first column starts with the text (case aside), -1 when none.
+    // The first row with the text in any of its columns (case and accents aside), -1 when none.
     int Find(const QString& text) const {
-        if (text.isEmpty() || fields_.empty())
+        if (text.trimmed().isEmpty() || fields_.empty())
             return -1;
         for (int row = 0; row < RowCount(); ++row)
-            if (Text(row, 0).startsWith(text, Qt::CaseInsensitive))
-                return row;
+            for (int column = 0; column < columnCount(); ++column)
+                if (MatchesSearch(Text(row, column), text))
+                    return row;
         return -1;
     }
 

@@ -1,7 +1,11 @@
 // The host's dialogs in Qt: questions with standard or catalog captions, error boxes, search
 // lists over a data set, the multiple-choice list and the busy cursor.
 #include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 
+#include "desktop/search_text.h"
 #include "desktop_fixture.h"
 #include "module/host/messages.h"
 #include "platform/data/dataset.h"
@@ -97,6 +101,38 @@ TEST_F(DialogsTest, TheSearchListPutsTheSetOnThePickedRow) {
     player->CancelList();
     EXPECT_FALSE(Pesquisar(source, msg.Msg("cia")));
     EXPECT_EQ(cds.RecNo(), 2);
+}
+
+TEST_F(DialogsTest, TypingInTheSearchListFindsTheTextInAnyColumnCaseAndAccentsAside) {
+    Load(3);
+    struct Case {
+        const char* typed;
+        int row; // the row selected, -1: the selection stays on the set's row
+    };
+    const Case cases[] = {
+        {"serra", 1}, {"AZUL", 1}, {"atlantico", 2}, {"lat", 2},
+        {"0001", 0},  {"Â", 2},    {"xyz", 0},       {"avl", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int selected = -2;
+        player->BeforeAnswer = [&](QWidget* dialog) {
+            auto* find = dialog->findChild<QLineEdit*>("ateListFind");
+            auto* table = dialog->findChild<QTableView*>("ateListTable");
+            if (!find || !table)
+                return;
+            find->setText(QString::fromUtf8(c.typed)); // as typed, accents included
+            selected = table->currentIndex().row();
+        };
+        cds.First();
+        player->CancelList();
+        EXPECT_FALSE(Pesquisar(source, msg.Msg("cia")));
+        EXPECT_EQ(selected, c.row);
+    }
+    player->BeforeAnswer = nullptr;
+    EXPECT_TRUE(MatchesSearch(QString::fromUtf8("Serra Linhas Aéreas"), "serra"));
+    EXPECT_TRUE(MatchesSearch(QString::fromUtf8("Serra Linhas Aéreas"), "AEREAS"));
+    EXPECT_FALSE(MatchesSearch("Serra", ""));
 }
 
 TEST_F(DialogsTest, AnEmptyListShowsItsText) {
