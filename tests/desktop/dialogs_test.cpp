@@ -110,8 +110,8 @@ TEST_F(DialogsTest, TypingInTheSearchListFindsTheTextInAnyColumnCaseAndAccentsAs
         int row; // the row selected, -1: the selection stays on the set's row
     };
     const Case cases[] = {
-        {"serra", 1}, {"AZUL", 1}, {"atlantico", 2}, {"lat", 2},
-        {"0001", 0},  {"Â", 2},    {"xyz", 0},       {"avl", 0},
+        {"serra", 1}, {"AZUL", 1},   {"atlantico", 2}, {"lat", 2},
+        {"0001", 0},  {"ÂNTICO", 2}, {"xyz", 0},       {"avl", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
