@@ -22,6 +22,7 @@
 
 #include <map>
 
+#include "desktop/help_browser.h"
 #include "desktop/qt_keys.h"
 #include "desktop/search_text.h"
 #include "module/host/catalog.h"
@@ -327,15 +328,9 @@ void TQtDialogs::BusyChanged(bool busy, int) {
         QApplication::restoreOverrideCursor();
 }
 
-void TQtDialogs::ShowHelp(const std::string& file, int context) {
-    TNormalCursor cursor;
-    QMessageBox box(Parent());
-    box.setObjectName("ateHelp");
-    box.setIcon(QMessageBox::Information);
-    box.setWindowTitle(QString::fromUtf8("Ajuda"));
-    box.setText(
-        QString::fromUtf8("Ajuda desta tela: arquivo %1, tópico %2.").arg(Q(file)).arg(context));
-    box.exec();
+void TQtDialogs::ShowHelp(const std::string&, int context) {
+    // The pages are shipped with the program, one per help context.
+    ShowHelpPage(Parent(), context);
 }
 
 void TQtDialogs::RunReport(const TReportRequest& request) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 
 #include "desktop/search_text.h"
 #include "desktop_fixture.h"
@@ -167,6 +168,45 @@ TEST_F(DialogsTest, TheBusyAnimationIsAWaitCursorWhileItLasts) {
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
     DeactiveShowAvi();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The help window of the topic asked for, found among the top-level windows.
+QTextBrowser* HelpShown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ateHelp" && w->isVisible())
+            return w->findChild<QTextBrowser*>("ateHelpBrowser");
+    return nullptr;
+}
+
+TEST_F(DialogsTest, HelpShowsThePortuguesePageOfEachScreenAndDialog) {
+    struct Case {
+        int context;
+        const char *title, *contains;
+    };
+    const Case cases[] = {
+        {10101500, "Ajuda – Alteração do Plano de Vôo", "Cabeçalho: a chave do plano"},
+        {10101503, "Ajuda – Atendimento: liberação por supervisor", "Confirmar"},
+        {10100100, "Ajuda – Vôos do Dia", "Alterar plano"},
+        {42, "Ajuda – Ajuda", "Ainda não há uma página de ajuda para esta tela"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Dialogs().ShowHelp("Atehelp.hlp", c.context);
+        QTextBrowser* browser = HelpShown();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(S(browser->window()->windowTitle()), c.title);
+        const std::string text = S(browser->toPlainText());
+        EXPECT_NE(text.find(c.contains), std::string::npos) << text;
+        if (c.context != 42) {
+            EXPECT_NE(text.find("Mensagens comuns"), std::string::npos) << text;
+        }
+        EXPECT_EQ(player->Trace(), ""); // not modal: the screen stays usable
+        browser->window()->close();
+    }
 }
 
 } // namespace

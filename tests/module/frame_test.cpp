@@ -247,3 +247,30 @@ TEST_F(FrameTest, TheCatalogGivesEachRoomsTextsByKeyWhateverTheCase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameTest, F1AndTheHelpButtonOpenTheScreensHelpTopic) {
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"F1 in the header", [&] { Frm().medSgCia->UserKey(VK_F1); }},
+        {"F1 in the branch field", [&] { Frm().medFilial->UserKey(VK_F1); }},
+        {"help button", [&] { Frm().sbtAjuda->UserClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearMessages();
+        c.ask();
+        ASSERT_EQ(Dialogs().ShownDialogs().size(), 1u) << Errors();
+        EXPECT_EQ(Dialogs().ShownDialogs()[0].kind, "help");
+        EXPECT_EQ(Dialogs().ShownDialogs()[0].text, "Atehelp.hlp");
+        EXPECT_EQ(Dialogs().ShownDialogs()[0].helpContext, 10101500);
+    }
+    // F1 types nothing into the field.
+    EXPECT_EQ(Frm().medSgCia->Text(), "");
+}
+
+} // namespace
