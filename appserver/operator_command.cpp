@@ -142,7 +142,9 @@ void List(const std::string& db, std::ostream& out) {
                     {}, {{"CDOPERADOR", FieldKind::Text, 12}, {"CDGRUPOPER", FieldKind::Text, 2}});
     for (const PacketRow& row : memberships.rows) {
         std::string& list = groups[row.values[0].AsString()];
-        list += (list.empty() ? "" : ",") + row.values[1].AsString();
+        if (!list.empty())
+            list += ',';
+        list += row.values[1].AsString();
     }
     const DataPacket operators = QueryPacket(
         *d.session, "SELECT CDOPERADOR, NMOPERADOR, CDSENHOPER FROM OPERADOR ORDER BY CDOPERADOR",

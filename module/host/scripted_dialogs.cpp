@@ -57,12 +57,19 @@ std::vector<std::string> TScriptedDialogs::Texts() const {
 std::string TScriptedDialogs::Trace() const {
     std::string out;
     for (const Shown& s : shown_) {
-        out += s.kind + ":" + s.text;
-        if (s.kind == "list" || s.kind == "multilist")
-            out += "[" + std::to_string(s.rows) + "]";
-        if (s.buttons.size() > 1 || s.kind == "list")
-            out += "=" + std::to_string(s.answer);
-        out += ";";
+        out += s.kind;
+        out += ':';
+        out += s.text;
+        if (s.kind == "list" || s.kind == "multilist") {
+            out += '[';
+            out += std::to_string(s.rows);
+            out += ']';
+        }
+        if (s.buttons.size() > 1 || s.kind == "list") {
+            out += '=';
+            out += std::to_string(s.answer);
+        }
+        out += ';';
     }
     return out;
 }
