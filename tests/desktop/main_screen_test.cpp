@@ -153,6 +153,10 @@ TEST_F(MainScreenTest, TheMenuEntryOpensTheScreenWithItsCaptionPagesMenusAndTool
         auto* button = In<QToolButton>(t.control);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(S(button->toolTip()), t.hint);
+        // A picture of the icon theme, not a text glyph.
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(button->icon().pixmap(16, 16).isNull());
         EXPECT_EQ(button->isEnabled(), t.enabled);
         EXPECT_TRUE(button->isVisible());
         EXPECT_EQ(button->size(), QSize(21, 21));
