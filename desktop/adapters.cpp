@@ -188,6 +188,12 @@ TCheckAdapter::TCheckAdapter(TQtWidgetSet& ws, TWinControl& control, bool radio)
     });
 }
 
+QSize TCheckAdapter::Preferred() const {
+    const TControl& c = Control();
+    const QSize hint = widget_ ? widget_->sizeHint() : QSize(80, 17);
+    return QSize(std::max(c.Width(), hint.width()), std::max(c.Height(), hint.height()));
+}
+
 QAbstractButton* TCheckAdapter::Button() const {
     return static_cast<QAbstractButton*>(widget_.data());
 }
@@ -212,6 +218,8 @@ void TCheckAdapter::SyncAll() {
 
 void TCheckAdapter::Sync(TProp prop) {
     TControlAdapter::Sync(prop);
+    if (prop == TProp::Caption || prop == TProp::Font)
+        RelayoutParent(); // the box takes the size its text needs
     if (prop == TProp::Checked)
         ShowChecked();
 }

@@ -2,6 +2,7 @@
 // opens the main screen in the MDI area; the operator types the plan key in Qt and the
 // forecast comes from the application server; the day's flights open a chosen plan.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +173,35 @@ TEST_F(MainScreenTest, TheMenuEntryOpensTheScreenWithItsCaptionPagesMenusAndTool
     EXPECT_FALSE(In<QLineEdit>(frm.edtFilial)->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), In<QWidget>(frm.medSgCia));
     EXPECT_EQ(In<QLineEdit>(frm.medSgCia)->palette().color(QPalette::Base), ToQColor(clInfoBk));
+}
+
+TEST_F(MainScreenTest, CheckBoxesShowTheirWholeTextInsideTheirGroupsFrame) {
+    TfrmAlteraPlano& frm = OpenPlan();
+    frm.MostraPagina(frm.tshTrocaPref);
+    Settle();
+    auto* group = In<QWidget>(frm.grbCaracteristica);
+    ASSERT_NE(group, nullptr);
+    const int title = group->fontMetrics().height();
+    for (TControl* control : std::initializer_list<TControl*>{frm.chbAbast, frm.chbAtend}) {
+        SCOPED_TRACE(control->Name());
+        auto* box = In<QCheckBox>(control);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        // The box and the whole caption, in the font shown.
+        EXPECT_GE(box->width(), box->sizeHint().width()) << S(box->text());
+        EXPECT_GE(box->height(), box->sizeHint().height());
+        // Below the group's title and inside its border.
+        EXPECT_GT(box->y(), title);
+        EXPECT_LE(box->geometry().bottom(), group->height());
+    }
+    // A bigger font still shows the whole text.
+    frm.chbAbast->Font().SetSize(frm.chbAbast->Font().Size() * 2);
+    frm.chbAbast->SetCaption("Abastecimento.");
+    frm.chbAbast->SetCaption("Abastecimento");
+    Settle();
+    auto* box = In<QCheckBox>(frm.chbAbast);
+    EXPECT_GT(box->font().pointSize(), group->font().pointSize());
+    EXPECT_GE(box->width(), box->sizeHint().width());
 }
 
 TEST_F(MainScreenTest, TypingTheKeyAndLeavingTheHeaderFillsTheForecast) {
