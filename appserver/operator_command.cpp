@@ -173,6 +173,8 @@ std::string ReadSecretFromTerminal(const std::string& prompt) {
         if (!std::getline(std::cin, line))
             throw Exception("No password could be read from the terminal.");
     }
+    if (!isatty(STDIN_FILENO))
+        std::cerr << "\n"; // the prompt's line ends, as the echo would have ended it
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
