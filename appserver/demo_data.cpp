@@ -730,15 +730,15 @@ void Loader::Plans() {
     for (const auto& f : flights) {
         for (const auto& s : f.segments) {
             for (int day = -3; day <= 3; ++day) {
-                std::string situation = day < 0 ? "2" : "1";
-                std::string nr = f.nr;
+                const std::string nr = f.nr;
+                const char* situation = day < 0 ? "2" : "1";
                 if (nr == "1555" && day == -1)
                     situation = "3";
                 if (nr == "8090" && day == -2)
                     situation = "4";
                 if (nr == "2710" && day == 2)
                     situation = "3";
-                PlanOne({&f, &s, day, situation});
+                PlanOne({&f, &s, day, std::string(situation)});
             }
         }
     }

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "appserver/connection_limits.h"
+#include "appserver/operator_command.h"
 #include "appserver/server.h"
 #include "platform/data/exceptions.h"
 
@@ -23,7 +25,9 @@ const char* const usage =
     "  --demo       load the demo data into a database without branches; the demo\n"
     "               operators' password is taken from ATE_DEMO_PASSWORD\n"
     "  --log-level  trace, debug, info (default), warn, error or off\n"
-    "  --threads    worker threads and database connections; default one per core\n";
+    "  --threads    worker threads and database connections; default one per core\n"
+    "\n"
+    "Usage: ate-appserver [--db DB] operator COMMAND   keeps the operators who may log in\n";
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -38,9 +42,16 @@ int main(int argc, char** argv) {
     std::string listen = Env("ATE_LISTEN");
     std::string level = "info";
     bool defaultDb = false;
+    std::vector<std::string> operatorWords; // after "operator": the operator command
+    bool operatorCommand = false;
     try {
         for (int i = 1; i < argc; ++i) {
             std::string arg = argv[i];
+            if (arg == "operator") {
+                operatorCommand = true;
+                operatorWords.assign(argv + i + 1, argv + argc);
+                break;
+            }
             auto value = [&]() -> std::string {
                 if (i + 1 >= argc)
                     throw Exception("Option " + arg + " needs a value.");
@@ -57,7 +68,7 @@ int main(int argc, char** argv) {
             } else if (arg == "--threads") {
                 options.threads = std::stoi(value());
             } else if (arg == "--help" || arg == "-h") {
-                std::cout << usage;
+                std::cout << usage << appserver::operatorUsage;
                 return 0;
             } else {
                 throw Exception("Unknown option " + arg + ".");
@@ -72,6 +83,9 @@ int main(int argc, char** argv) {
         defaultDb = true;
     }
     options.db = db;
+    if (operatorCommand)
+        return appserver::RunOperatorCommand(operatorWords, db, appserver::ReadSecretFromTerminal,
+                                             std::cout, std::cerr);
     options.listen = listen.empty() ? "127.0.0.1:8093" : listen;
     options.demoPassword = Env("ATE_DEMO_PASSWORD");
 
@@ -91,6 +105,19 @@ int main(int argc, char** argv) {
         std::cerr << "ate-appserver: --demo needs the demo operators' password in the "
                      "environment variable ATE_DEMO_PASSWORD.\n";
         return 2;
+    }
+
+    // A database nobody can log in to is not created (nor served): the operator comes first.
+    if (!options.demo) {
+        try {
+            if (std::string why = appserver::WhyNobodyCanLogIn(options.db); !why.empty()) {
+                log->error("{}", why);
+                return 1;
+            }
+        } catch (const std::exception& e) {
+            log->error("{}", e.what());
+            return 1;
+        }
     }
 
     // Signals are taken synchronously: the main thread waits for one, then stops the server.

@@ -111,17 +111,18 @@ public:
         target = target.substr(0, target.find('?'));
         if (target == "/health") {
             if (req.method() != http::verb::get && req.method() != http::verb::head) {
-                return Service::Error(405, "Use GET /health.");
+                return Service::Error(405, "Use GET /health (método não permitido).");
             }
             return HttpAnswer{200, R"({"status":"ok"})", {}};
         }
         if (target == "/session") {
             // POST goes to the connection's login (IsLogin).
-            return Service::Error(405, "Use POST /session.");
+            return Service::Error(405, "Use POST /session (método não permitido).");
         }
         if (Lower(target) == rpcPath_) {
             if (req.method() != http::verb::post) {
-                return Service::Error(405, std::string("Use POST /rpc/") + ObjectName + ".");
+                return Service::Error(405, std::string("Use POST /rpc/") + ObjectName +
+                                               " (método não permitido).");
             }
             auto auth = req[http::field::authorization];
             auto prepared =
@@ -152,10 +153,10 @@ public:
             return std::nullopt;
         }
         if (target.rfind("/rpc/", 0) == 0) {
-            return Service::Error(404, "Unknown object " + Excerpt(target.substr(5)) +
-                                           "; this server publishes " + ObjectName + ".");
+            return Service::Error(404, "Objeto desconhecido " + Excerpt(target.substr(5)) +
+                                           "; este servidor publica " + ObjectName + ".");
         }
-        return Service::Error(404, "No such path: " + Excerpt(target) + ".");
+        return Service::Error(404, "Caminho inexistente: " + Excerpt(target) + ".");
     }
 
 private:
@@ -267,16 +268,16 @@ private:
             std::size_t limit = parser_->is_header_done() && IsLogin(parser_->get())
                                     ? LoginBodyLimit
                                     : context_.bodyLimit;
-            return Answer(Service::Error(413, "The request body is larger than the server "
-                                              "takes (" +
+            return Answer(Service::Error(413, "O corpo do pedido é maior do que o servidor "
+                                              "aceita (" +
                                                   std::to_string(limit) + " bytes)."),
                           false, 11);
         }
         if (ec) {
             // Not HTTP, or broken: say so once and drop the connection, whose stream can no
             // longer be followed.
-            return Answer(Service::Error(400, "Bad HTTP request: " + ec.message() + "."), false,
-                          11);
+            return Answer(Service::Error(400, "Pedido HTTP inválido (" + ec.message() + ")."),
+                          false, 11);
         }
         auto& req = parser_->get();
         bool keepAlive = req.keep_alive();

@@ -96,7 +96,7 @@ std::variant<HttpAnswer, PreparedCall> Service::Prepare(std::string_view authori
     if (!envelope.root["id"].get(id)) {
         std::string_view text;
         std::string why =
-            id.get(text) ? std::string("The request id must be a text.") : CheckRequestId(text);
+            id.get(text) ? std::string("O id do pedido deve ser um texto.") : CheckRequestId(text);
         if (!why.empty()) {
             log_.info("rpc op={} refused (400): {}", who, MessageExcerpt(why));
             return Error(400, why);
@@ -106,13 +106,13 @@ std::variant<HttpAnswer, PreparedCall> Service::Prepare(std::string_view authori
     call.method = registry_.Find(methodName);
     if (!call.method) {
         log_.info("rpc {} op={} refused (404): unknown method", Excerpt(methodName), who);
-        return Error(404, "Unknown method " + Excerpt(methodName) + " of " + ObjectName + ".");
+        return Error(404, "Método desconhecido " + Excerpt(methodName) + " de " + ObjectName + ".");
     }
     const MethodDef& method = *call.method;
     if (method.writes && call.requestId.empty()) {
         log_.info("rpc {} op={} refused (400): no request id", method.name, who);
-        return Error(400, method.name + " writes: the request needs an \"id\" (the request id, "
-                                        "the same when the call is sent again).");
+        return Error(400, method.name + " grava: o pedido precisa de um \"id\" (o id do pedido, "
+                                        "o mesmo quando a chamada é enviada de novo).");
     }
     // The count and kinds first: a call that cannot fit costs no conversion.
     if (std::string why = CheckArgShapes(method, params); !why.empty()) {
@@ -160,8 +160,8 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
                     if (stored->method != method.name) {
                         log_.info("rpc {} op={} refused (400): request id {} was {}", method.name,
                                   who, call.requestId, stored->method);
-                        return Error(400, "The request id " + call.requestId +
-                                              " was already used for " + stored->method + ".");
+                        return Error(400, "O id de pedido " + call.requestId +
+                                              " já foi usado para " + stored->method + ".");
                     }
                     log_.info("rpc {} op={} {:.2f} ms answered again (request id {})", method.name,
                               who, MillisecondsSince(start), call.requestId);
@@ -208,15 +208,15 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
         // it would decode as a message key.
         log_.warn("rpc {} op={} {:.2f} ms store failure: {}", method.name, who,
                   MillisecondsSince(start), MessageExcerpt(e.what()));
-        return Error(200, std::string(storeFailure) + MessageExcerpt(e.what()));
+        return Error(200, std::string(storeFailure) + e.what());
     } catch (const Exception& e) {
         log_.warn("rpc {} op={} {:.2f} ms failed: {}", method.name, who, MillisecondsSince(start),
                   MessageExcerpt(e.what()));
-        return Error(200, MessageExcerpt(e.what()));
+        return Error(200, e.what());
     } catch (const std::exception& e) {
         log_.error("rpc {} op={} {:.2f} ms internal error: {}", method.name, who,
                    MillisecondsSince(start), MessageExcerpt(e.what()));
-        return Error(500, std::string("Internal error of the application server: ") + e.what());
+        return Error(500, std::string("Erro interno do servidor de aplicação: ") + e.what());
     }
 }
 

@@ -134,7 +134,9 @@ int PlaceChildren(const TControlAdapter& container, QRect area, bool apply) {
             bool own = !child.adapter->AutoSized();
             int w = own && c.Width() > 0 ? c.Width() : preferred.width();
             int h = own && c.Height() > 0 ? c.Height() : preferred.height();
-            place(child, QRect(c.Left(), c.Top(), w, h));
+            // Never over the container's frame (a group's title and border).
+            place(child,
+                  QRect(std::max(c.Left(), area.left()), std::max(c.Top(), area.top()), w, h));
             continue;
         }
         QSize size = child.adapter->Preferred();

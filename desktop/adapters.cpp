@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "desktop/adapters.h"
+#include "desktop/icons.h"
 #include "desktop/qt_keys.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/checks.h"
@@ -50,43 +51,6 @@ protected:
         painter.drawLine(r.topRight(), r.bottomRight());
     }
 };
-
-// Tool buttons without a glyph of their own show a symbol for the command they name.
-struct ToolFace {
-    const char* hint;
-    const char* symbol;
-};
-const ToolFace toolFaces[] = {
-    {"Excluir Vôo", "✈"},
-    {"Cancelar Classe", "⊗"},
-    {"Cancelar Serviço", "⊠"},
-    {"Regerar Serviços do Plano de Vôo", "⟳"},
-    {"Incluir", "+"},
-    {"Alterar", "✎"},
-    {"Excluir", "−"},
-    {"Localizar", "⌕"},
-    {"Confirmar", "✔"},
-    {"Cancelar", "✘"},
-    {"Verificar", "↻"},
-    {"Imprimir", "▤"},
-    {"Ajuda", "?"},
-    {"Fechar", "✕"},
-    {"Primeiro", "⇤"},
-    {"Anterior", "◀"},
-    {"Próximo", "▶"},
-    {"Último", "⇥"},
-    {"Pesquisar", "…"},
-};
-
-QString SymbolFor(const std::string& hint) {
-    for (const ToolFace& face : toolFaces)
-        if (hint == face.hint)
-            return QString::fromUtf8(face.symbol);
-    for (const ToolFace& face : toolFaces)
-        if (hint.rfind(face.hint, 0) == 0)
-            return QString::fromUtf8(face.symbol);
-    return {};
-}
 
 QPixmap LoadPicture(const TBitmap& bitmap) {
     if (bitmap.Source().empty())
@@ -224,6 +188,12 @@ TCheckAdapter::TCheckAdapter(TQtWidgetSet& ws, TWinControl& control, bool radio)
     });
 }
 
+QSize TCheckAdapter::Preferred() const {
+    const TControl& c = Control();
+    const QSize hint = widget_ ? widget_->sizeHint() : QSize(80, 17);
+    return QSize(std::max(c.Width(), hint.width()), std::max(c.Height(), hint.height()));
+}
+
 QAbstractButton* TCheckAdapter::Button() const {
     return static_cast<QAbstractButton*>(widget_.data());
 }
@@ -248,6 +218,8 @@ void TCheckAdapter::SyncAll() {
 
 void TCheckAdapter::Sync(TProp prop) {
     TControlAdapter::Sync(prop);
+    if (prop == TProp::Caption || prop == TProp::Font)
+        RelayoutParent(); // the box takes the size its text needs
     if (prop == TProp::Checked)
         ShowChecked();
 }
@@ -334,8 +306,14 @@ void TSpeedButtonAdapter::ShowFace() {
     } else if (!glyph.isNull()) {
         Tool()->setIcon(QIcon(glyph));
         Tool()->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else if (QIcon icon = ToolIconFor(b.Hint()); !icon.isNull()) {
+        // The command's icon from the icon theme; the hint stays the tooltip.
+        Tool()->setIcon(icon);
+        Tool()->setText(Q(StripHotKey(b.Hint())));
+        Tool()->setToolButtonStyle(Qt::ToolButtonIconOnly);
     } else {
-        QString symbol = SymbolFor(b.Hint());
+        QString symbol = ToolSymbolFor(b.Hint());
+        Tool()->setIcon(QIcon());
         Tool()->setText(symbol.isEmpty() ? Q(StripHotKey(b.Hint())).left(2) : symbol);
         Tool()->setToolButtonStyle(Qt::ToolButtonTextOnly);
     }

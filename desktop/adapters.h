@@ -138,6 +138,9 @@ public:
     TCheckAdapter(TQtWidgetSet& ws, TWinControl& control, bool radio);
     void Sync(TProp prop) override;
     void SyncAll() override;
+    // At least as wide and high as the box and its text need in the font shown.
+    QSize Preferred() const override;
+    bool AutoSized() const override { return true; }
 
 protected:
     void ApplyCaption() override;

@@ -196,6 +196,13 @@ void TEditAdapter::AfterMouse() {
     TCustomEdit& edit = Edit();
     if (edit.SelStart() == start && edit.SelLength() == length)
         return;
+    if (length == 0) {
+        // A click: a masked field takes the caret no further than its first free position.
+        edit.UserPlaceCaret(start);
+        if (edit.SelStart() != start)
+            ShowSelection();
+        return;
+    }
     edit.SetSelStart(start);
     edit.SetSelLength(length);
 }

@@ -46,6 +46,17 @@ TLoginDialog::TLoginDialog(std::string configPath, QWidget* parent)
     form->addRow(QString::fromUtf8("&Porta"), port_);
     form->addRow(QString::fromUtf8("&Banco de dados"), database_);
     layout->addLayout(form);
+    // What the database field is for: the screen's own read-only lists (the branches) come
+    // from it; it is the server's database, given by where it is.
+    auto* databaseHint = new QLabel(QString::fromUtf8(
+        "Banco de dados: onde a tela consulta as filiais, o mesmo banco do servidor de "
+        "aplicação (por exemplo sqlite:data/ate.db ou postgresql://usuario@computador/ate). "
+        "A senha do operador não é gravada."));
+    databaseHint->setObjectName("lblBancoAjuda");
+    databaseHint->setWordWrap(true);
+    databaseHint->setStyleSheet("color: palette(dark)");
+    database_->setToolTip(databaseHint->text());
+    layout->addWidget(databaseHint);
     error_ = new QLabel;
     error_->setObjectName("lblErro");
     error_->setWordWrap(true);

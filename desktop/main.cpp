@@ -11,6 +11,7 @@
 #include "desktop/main_window.h"
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_widgetset.h"
+#include "desktop/runtime_dir.h"
 #include "module/host/dialogs.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         }
         serverHost = server.substr(0, colon);
     }
+    EnsureRuntimeDir();
     QApplication app(argc, argv);
     app.setApplicationName("ate-host");
     QFont font("DejaVu Sans");

@@ -22,9 +22,11 @@
 
 #include <map>
 
+#include "desktop/help_browser.h"
 #include "desktop/qt_keys.h"
 #include "desktop/report_designer.h"
 #include "desktop/report_output.h"
+#include "desktop/search_text.h"
 #include "module/host/catalog.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -117,13 +119,14 @@ public:
                 rows.push_back(static_cast<int>(i));
         return rows;
     }
-    // The first row whose first column starts with the text (case aside), -1 when none.
+    // The first row with the text in any of its columns (case and accents aside), -1 when none.
     int Find(const QString& text) const {
-        if (text.isEmpty() || fields_.empty())
+        if (text.trimmed().isEmpty() || fields_.empty())
             return -1;
         for (int row = 0; row < RowCount(); ++row)
-            if (Text(row, 0).startsWith(text, Qt::CaseInsensitive))
-                return row;
+            for (int column = 0; column < columnCount(); ++column)
+                if (MatchesSearch(Text(row, column), text))
+                    return row;
         return -1;
     }
 
@@ -327,15 +330,9 @@ void TQtDialogs::BusyChanged(bool busy, int) {
         QApplication::restoreOverrideCursor();
 }
 
-void TQtDialogs::ShowHelp(const std::string& file, int context) {
-    TNormalCursor cursor;
-    QMessageBox box(Parent());
-    box.setObjectName("ateHelp");
-    box.setIcon(QMessageBox::Information);
-    box.setWindowTitle(QString::fromUtf8("Ajuda"));
-    box.setText(
-        QString::fromUtf8("Ajuda desta tela: arquivo %1, tópico %2.").arg(Q(file)).arg(context));
-    box.exec();
+void TQtDialogs::ShowHelp(const std::string&, int context) {
+    // The pages are shipped with the program, one per help context.
+    ShowHelpPage(Parent(), context);
 }
 
 void TQtDialogs::RunReport(const TReportRequest& request) {

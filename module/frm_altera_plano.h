@@ -49,6 +49,10 @@ public:
     void netAlteraPlanoVooBeforeConnect(TNetConnection& connection);
     // Page 0 shown and its page change run once; sets boActive.
     void AtivacaoInicialPagina();
+    // The key of the row chosen on the originating screen into the header and that segment's
+    // plan loaded ("PROGRAMA": the flight programme, "ATE01500": the generated flights). A plan
+    // being edited is kept: the screen says why and changes nothing.
+    void PreencheDaOrigem(const std::string& context);
     void dtsPadraoStateChange(TDataSource& source) override;
     // The print button opens the cancelled flight plans report (reports room).
     void sbtImprimirClick(TComponent* sender) override;
@@ -77,6 +81,11 @@ private:
     void ArrumaBarra();        // after the rooms: the toolbar's buttons in their places
 };
 
+// Shown when the screen is opened from another one while a plan is being edited.
+inline constexpr const char* kMsgEdicaoPendente =
+    "Há uma alteração em andamento neste plano de vôo. Confirme ou cancele a alteração antes "
+    "de abrir outro plano; a chave do cabeçalho foi mantida.";
+
 // The originating host screen, checked to be still one of the application's forms; raises
 // when there is none.
 TForm& FormOrigem();
@@ -85,6 +94,5 @@ TComponent& ComponenteOrigem(const std::string& name);
 template <class T> T& ComponenteOrigem(const std::string& name, const char* kind) {
     if (auto* found = dynamic_cast<T*>(&ComponenteOrigem(name)))
         return *found;
-    throw Exception("The component '" + name + "' of the screen that opened this one is not " +
-                    kind);
+    throw Exception("O componente \"" + name + "\" da tela de origem não é " + kind + ".");
 }

@@ -3,6 +3,7 @@
 #include "module/display_rule.h"
 #include "module/frm_altera_plano.h"
 #include "module/globals.h"
+#include "module/host/dialogs.h"
 #include "module/host/helpers.h"
 #include "module/host/login.h"
 #include "module/server/server_result.h"
@@ -39,49 +40,61 @@ void TfrmAlteraPlano::FormActivate(TComponent* sender) {
     medFilial->SetEnabled(branchFree);
     lblFilial->SetEnabled(branchFree);
     btpFilial->SetEnabled(branchFree);
+    if (EmptyString(medFilial->Text())) {
+        medFilial->SetText(FiliProc());
+        edtFilial->SetText(NomeFiliProc());
+    }
+    if (!boActive)
+        AtivacaoInicialPagina();
+    boPrimVez = false;
+}
 
-    // Key of the originating screen's row into the header, then the segments once more (the
-    // first fill used the context) and the plan of the first segment.
-    auto loadFrom = [this](TClientDataSet& source) {
-        medSgCia->SetText(source.FieldByName("SGCIA").AsString());
-        medSgCiaExit(nullptr);
-        medNrVoo->SetText(source.FieldByName("NRVOO").AsString());
-        medNrVooExit(nullptr);
-        {
-            TShowAvi loading(this, 6);
-            cdsVooTrecho->SetData(
-                Chama("GetVooTrecho", {medFilial->Text(), cdsVoo->FieldByName("CDCIA").AsString(),
-                                       cdsVoo->FieldByName("NRVOO").AsString(), DataPlano()}));
-        }
-        pgcPadrao->SetFocus();
-        panPlaVooCiaExit(nullptr);
-    };
+namespace {
+// The route of a row of the originating screen ("REC - SSA"), empty when the row names none.
+std::string RotaDaOrigem(TClientDataSet& source) {
+    TField* from = source.FindField("SGBASEORI");
+    TField* to = source.FindField("SGBASEDES");
+    if (!from || !to || from->AsString().empty() || to->AsString().empty())
+        return {};
+    return from->AsString() + " - " + to->AsString();
+}
+} // namespace
 
-    if (StLocalCriacao == "PROGRAMA") {
-        if (!boActive)
-            AtivacaoInicialPagina();
-        medFilial->SetText(ComponenteOrigem<TCustomEdit>("medFilial", "an edit").Text());
-        edtFilial->SetText(ComponenteOrigem<TCustomEdit>("edtFilial", "an edit").Text());
+void TfrmAlteraPlano::PreencheDaOrigem(const std::string& context) {
+    if (PlanoEmEdicao()) {
+        Dialogs().Message(StandardMessage(TMsgDlgType::mtWarning, kMsgEdicaoPendente, mbOK));
+        return;
+    }
+    TShowAvi busy(this, 6);
+    // The header is taken up again: the sets of the plan shown so far close, page 0 comes up.
+    panPlaVooCiaEnter(nullptr);
+    TClientDataSet* source = nullptr;
+    if (context == "PROGRAMA") {
+        medFilial->SetText(ComponenteOrigem<TCustomEdit>("medFilial", "um campo de texto").Text());
+        edtFilial->SetText(ComponenteOrigem<TCustomEdit>("edtFilial", "um campo de texto").Text());
         TComponent& servedGrid = ComponenteOrigem("dbgVoo_Atendidos");
         const bool served = FormOrigem().ActiveControl() == &servedGrid;
-        TClientDataSet& source = ComponenteOrigem<TClientDataSet>(
-            served ? "cdsVoo_Atendidos" : "cdsVooProd", "a data set");
-        depPlanoVoo->SetDate(DateOf(source.FieldByName("DTHRPLAVOOPV").AsDateTime()));
-        loadFrom(source);
+        source = &ComponenteOrigem<TClientDataSet>(served ? "cdsVoo_Atendidos" : "cdsVooProd",
+                                                   "um conjunto de dados");
+        depPlanoVoo->SetDate(DateOf(source->FieldByName("DTHRPLAVOOPV").AsDateTime()));
     } else {
         if (EmptyString(medFilial->Text())) {
             medFilial->SetText(FiliProc());
             edtFilial->SetText(NomeFiliProc());
         }
-        if (StLocalCriacao == "ATE01500") {
-            depPlanoVoo->SetDate(
-                ComponenteOrigem<TDateEditPlus>("depProxData", "a date edit").Date());
-            loadFrom(ComponenteOrigem<TClientDataSet>("cdsVoo_Gerados", "a data set"));
-        }
-        if (!boActive)
-            AtivacaoInicialPagina();
+        depPlanoVoo->SetDate(
+            ComponenteOrigem<TDateEditPlus>("depProxData", "um campo de data").Date());
+        source = &ComponenteOrigem<TClientDataSet>("cdsVoo_Gerados", "um conjunto de dados");
     }
-    boPrimVez = false;
+    const std::string route = RotaDaOrigem(*source);
+    medSgCia->SetText(source->FieldByName("SGCIA").AsString());
+    medSgCiaExit(nullptr);
+    medNrVoo->SetText(source->FieldByName("NRVOO").AsString());
+    medNrVooExit(nullptr);
+    // The segment of the row chosen on the originating screen, the first when it names none.
+    SelecionaTrecho(route);
+    pgcPadrao->SetFocus();
+    panPlaVooCiaExit(nullptr);
 }
 
 void TfrmAlteraPlano::AtivacaoInicialPagina() {
@@ -94,6 +107,8 @@ void TfrmAlteraPlano::FormClose(TComponent* sender, TCloseAction& action) {
     netAlteraPlanoVoo->Disconnect();
     boStCriado = false;
     frmAlteraPlano = nullptr;
+    // The next screen is a new one: its first activation runs again.
+    boPrimVez = true;
     TfrmPadraoGrid::FormClose(sender, action);
 }
 
@@ -154,13 +169,14 @@ TForm& FormOrigem() {
     for (int i = 0; i < Screen->FormCount(); ++i)
         if (Screen->Forms(i) == frmOrig && frmOrig)
             return *frmOrig;
-    throw Exception("The screen that opened the flight plan alteration is no longer open");
+    throw Exception("A tela que abriu a alteração do plano de vôo já foi fechada. Abra o plano de "
+                    "novo a partir dela ou informe a chave do plano no cabeçalho.");
 }
 
 TComponent& ComponenteOrigem(const std::string& name) {
     TForm& origin = FormOrigem();
     if (TComponent* found = origin.FindComponent(name))
         return *found;
-    throw Exception("The screen that opened this one (" + origin.Name() + ") has no component '" +
-                    name + "'");
+    throw Exception("A tela de origem (" + origin.Name() + ") não tem o componente \"" + name +
+                    "\" de que a alteração do plano de vôo precisa.");
 }

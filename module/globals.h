@@ -1,7 +1,7 @@
 #pragma once
 // The main screen's unit state, one copy per loaded package. Values at load: boPrimVez true,
-// everything else empty, zero, false or none. Closing the screen resets only frmAlteraPlano and
-// boStCriado, so a screen built after a close skips the first-activation steps.
+// everything else empty, zero, false or none. Closing the screen resets frmAlteraPlano,
+// boStCriado and boPrimVez, so a screen built after a close starts as the first one did.
 #include <memory>
 #include <string>
 
@@ -17,7 +17,7 @@ struct ATE_PACKAGE_API TUnitState {
     bool boStCriado = false;                   // the screen exists
     bool boPrimVez = true;                     // the first-activation steps are still to run
     bool boActive = false;                     // the initial page activation has run
-    std::string StLocalCriacao;                // creation context, upper case, until a segment fill
+    std::string StLocalCriacao;                // creation context, upper case, for one opening
     TForm* frmOrig = nullptr;                  // the host screen that opened this one
     std::string stNrHrLimPrev;                 // airline's limit hours "HHMM"
     std::string stSomaHora;

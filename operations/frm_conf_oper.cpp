@@ -44,6 +44,8 @@ TfrmConfOper::TfrmConfOper(TComponent* owner, std::string name)
     : TfrmRotiGeral(owner, std::move(name)) {
     SetCaption("Atendimento");
     SetScreenCode("ATE01503");
+    SetHelpFile("Atehelp.hlp");
+    SetHelpContext(10101503);
     SetBounds(0, 0, 330, 150);
     msgPadrao->SetCatalog("msgPadrao_ATE01503");
 

@@ -31,10 +31,13 @@ void TPlanRoom::ColoreVooTrecho() {
     frm.chbAtend->SetChecked(flags == "2" || flags == "3");
 }
 
+bool TPlanRoom::PlanoEmEdicao() const {
+    return cdsPrevisaoPax->Editing() || cdsServPlano->Editing() || cdsPlanoVoo->Editing() ||
+           (frm.dtsPadrao->DataSet() && frm.dtsPadrao->DataSet()->Editing());
+}
+
 void TPlanRoom::TravaCabecalho() {
-    const bool editing = cdsPrevisaoPax->Editing() || cdsServPlano->Editing() ||
-                         cdsPlanoVoo->Editing() ||
-                         (frm.dtsPadrao->DataSet() && frm.dtsPadrao->DataSet()->Editing());
+    const bool editing = PlanoEmEdicao();
     for (TControl* control : std::initializer_list<TControl*>{
              depPlanoVoo, lblDtPlan, medSgCia, btpCia, medNrVoo, btpVoo, cbbTrecho, lblCia})
         control->SetEnabled(!editing);

@@ -3,6 +3,7 @@
 #include "module/busy_guard.h"
 #include "module/frm_altera_plano.h"
 #include "module/host/dialogs.h"
+#include "module/host/helpers.h"
 #include "platform/data/field.h"
 
 void TPlanRoom::btpFilialBeforePesq(TComponent*) {
@@ -28,6 +29,8 @@ void TPlanRoom::btpCiaClick(TComponent*) {
 
 void TPlanRoom::btpVooClick(TComponent*) {
     Vd_CdCia(true);
+    // A number typed and not yet checked stays in the field when the list is cancelled.
+    const std::string typed = medNrVoo->Text();
     Variant kept = cdsVoo->Active() ? Variant(cdsVoo->FieldByName("NRVOO").AsString())
                                     : Variant(std::string());
     const std::string branch = cdsCompanhia->FieldByName("CDFILIAL").AsString();
@@ -47,6 +50,8 @@ void TPlanRoom::btpVooClick(TComponent*) {
         // Back to the flight the set held before the list.
         TShowAvi busy(&frm, 1);
         cdsVoo->SetData(frm.Chama("GetVoo", {branch, airline, &kept, DataPlano()}));
+        if (typed != cdsVoo->FieldByName("NRVOO").AsString() && !EmptyString(typed))
+            return;
     }
     medNrVoo->SetText(cdsVoo->FieldByName("NRVOO").AsString());
 }

@@ -75,6 +75,12 @@ public:
     // otherwise, the branch field and its search button only while ModuFili is false.
     void TravaCabecalho();
 
+    // True while a plan set (or the data source's set) is being edited or inserted.
+    bool PlanoEmEdicao() const;
+    // Selects the entry whose text is `route` ("REC - SSA"; the last one when several match);
+    // the selection stays as it is when none matches or `route` is empty.
+    void SelecionaTrecho(const std::string& route);
+
     // The segment of the selected list entry; nullptr when the list has none selected.
     TVOOTRECHO* TrechoSelecionado() const;
     // The header's plan date as a server argument (null without a date).

@@ -15,13 +15,6 @@ std::string Route(const TClientDataSet& cds) {
 void TPlanRoom::cdsVooTrechoAfterOpen(TClientDataSet& cds) {
     cbbTrecho->Items().Clear();
     cds.First();
-    // Opened from the host's flight programme, the entry of the programme's current row is
-    // chosen (the last one when several match).
-    const bool fromProgramme = StLocalCriacao == "PROGRAMA";
-    const std::string wanted =
-        fromProgramme ? Route(ComponenteOrigem<TClientDataSet>("cdsVooProd", "a data set"))
-                      : std::string();
-    int chosen = 0;
     while (!cds.Eof()) {
         objVooTrecho = std::make_shared<TVOOTRECHO>();
         objVooTrecho->CDFILIAL = cds.FieldByName("CDFILIAL").AsString();
@@ -32,15 +25,22 @@ void TPlanRoom::cdsVooTrechoAfterOpen(TClientDataSet& cds) {
         objVooTrecho->IDSITABASPV = cds.FieldByName("IDSITABASPV").AsString();
         objVooTrecho->HRPREVDECPV = cds.FieldByName("HRPREVDECPV").AsString();
         objVooTrecho->DTHRPLAVOOPV = depPlanoVoo->Date();
-        const std::string text = Route(cds);
-        const int index = cbbTrecho->Items().AddObject(text, objVooTrecho);
-        if (fromProgramme && text == wanted)
-            chosen = index;
+        cbbTrecho->Items().AddObject(Route(cds), objVooTrecho);
         cds.Next();
     }
     if (cbbTrecho->Items().Count() > 0)
-        cbbTrecho->SetItemIndex(chosen);
+        cbbTrecho->SetItemIndex(0);
     StLocalCriacao.clear();
+}
+
+void TPlanRoom::SelecionaTrecho(const std::string& route) {
+    if (route.empty())
+        return;
+    for (int i = cbbTrecho->Items().Count() - 1; i >= 0; --i)
+        if (cbbTrecho->Items()[i] == route) {
+            cbbTrecho->SetItemIndex(i);
+            return;
+        }
 }
 
 TVOOTRECHO* TPlanRoom::TrechoSelecionado() const {

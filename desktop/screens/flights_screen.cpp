@@ -71,6 +71,9 @@ TfrmVoosDia::TfrmVoosDia(TComponent* owner, OpenModule open)
     SetFormStyle(TFormStyle::fsMDIChild);
     SetBounds(0, 0, 720, 420);
     SetKeyPreview(false);
+    SetHelpFile("Atehelp.hlp");
+    SetHelpContext(10100100);
+    OnHelp = [this](TComponent*) { Dialogs().ShowHelp(HelpFile(), HelpContext()); }; // F1
 
     panFiltro = &Make<TPanel>("panFiltro");
     panFiltro->SetParent(this);

@@ -69,6 +69,7 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent* owner, std::string name)
     Pair(mnuImprimir, sbtImprimir, [this](TComponent* s) { sbtImprimirClick(s); });
     Pair(mnuFechar, sbtFechar, [this](TComponent* s) { sbtFecharClick(s); });
     sbtAjuda->OnClick = [this](TComponent* s) { sbtAjudaClick(s); };
+    OnHelp = [this](TComponent* s) { sbtAjudaClick(s); }; // F1
     auto move = [this](void (TClientDataSet::*step)()) {
         return [this, step](TComponent*) {
             if (TClientDataSet* set = Set(); set && set->Active())

@@ -1,5 +1,7 @@
 #include "module/host/frm_roti_geral.h"
 
+#include "module/host/dialogs.h"
+
 TfrmRotiGeral::TfrmRotiGeral(TComponent* owner, std::string name) : TForm(owner, std::move(name)) {
     SetKeyPreview(true);
     panBotoes = &Make<TPanel>("panBotoes");
@@ -22,6 +24,7 @@ TfrmRotiGeral::TfrmRotiGeral(TComponent* owner, std::string name) : TForm(owner,
     OnClose = [this](TComponent* s, TCloseAction& a) { FormClose(s, a); };
     OnKeyDown = [this](TComponent* s, int& k, TShiftState sh) { FormKeyDown(s, k, sh); };
     OnKeyPress = [this](TComponent* s, char32_t& k) { FormKeyPress(s, k); };
+    OnHelp = [this](TComponent*) { Dialogs().ShowHelp(HelpFile(), HelpContext()); }; // F1
     sbtConfirma->OnClick = [this](TComponent* s) { sbtConfirmaClick(s); };
     sbtCancel->OnClick = [this](TComponent* s) { sbtCancelClick(s); };
 }

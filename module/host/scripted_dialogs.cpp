@@ -49,6 +49,7 @@ void TScriptedDialogs::Reset() {
     steps_.clear();
     shown_.clear();
     busyOn_ = 0;
+    busyKinds_.clear();
 }
 
 std::vector<std::string> TScriptedDialogs::Texts() const {
@@ -63,12 +64,19 @@ std::vector<std::string> TScriptedDialogs::Texts() const {
 std::string TScriptedDialogs::Trace() const {
     std::string out;
     for (const Shown& s : shown_) {
-        out += s.kind + ":" + s.text;
-        if (s.kind == "list" || s.kind == "multilist")
-            out += "[" + std::to_string(s.rows) + "]";
-        if (s.buttons.size() > 1 || s.kind == "list")
-            out += "=" + std::to_string(s.answer);
-        out += ";";
+        out += s.kind;
+        out += ':';
+        out += s.text;
+        if (s.kind == "list" || s.kind == "multilist") {
+            out += '[';
+            out += std::to_string(s.rows);
+            out += ']';
+        }
+        if (s.buttons.size() > 1 || s.kind == "list") {
+            out += '=';
+            out += std::to_string(s.answer);
+        }
+        out += ';';
     }
     return out;
 }
@@ -167,9 +175,11 @@ bool TScriptedDialogs::PickRows(const TListRequest& request, std::vector<std::st
     return true;
 }
 
-void TScriptedDialogs::BusyChanged(bool busy, int) {
-    if (busy)
+void TScriptedDialogs::BusyChanged(bool busy, int kind) {
+    if (busy) {
         ++busyOn_;
+        busyKinds_.push_back(kind);
+    }
 }
 
 void TScriptedDialogs::ShowHelp(const std::string& file, int context) {

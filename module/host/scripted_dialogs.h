@@ -47,6 +47,8 @@ public:
     // "error:Filial não cadastrada.;confirmation:Confirma?=6;list:Companhia(s)[3]=2;"
     std::string Trace() const;
     int BusyTransitions() const { return busyOn_; }
+    // The kind of each busy animation shown, in order.
+    const std::vector<int>& BusyKinds() const { return busyKinds_; }
     void Reset();
 
     int Message(const TDialogMessage& message) override;
@@ -74,6 +76,7 @@ private:
     std::deque<Step> steps_;
     std::vector<Shown> shown_;
     int busyOn_ = 0;
+    std::vector<int> busyKinds_;
 };
 
 // The scripted dialogs when they are the ones in use; raises EInvalidOperation otherwise.

@@ -26,6 +26,25 @@ namespace {
 // Answers larger than this are refused as broken rather than filling the memory.
 constexpr std::uint64_t AnswerLimit = 512ull * 1024 * 1024;
 
+// The reason of a network failure as the operator reads it.
+std::string MotivoDeRede(const beast::error_code& ec) {
+    namespace error = boost::asio::error;
+    if (ec == beast::error::timeout)
+        return "sem resposta no tempo esperado";
+    if (ec == error::connection_refused)
+        return "conexão recusada (o servidor não está no ar nesse endereço e porta)";
+    if (ec == error::host_not_found || ec == error::host_not_found_try_again)
+        return "computador desconhecido";
+    if (ec == error::network_unreachable || ec == error::host_unreachable)
+        return "rede inacessível";
+    if (ec == error::connection_reset || ec == error::eof || ec == error::broken_pipe ||
+        ec == error::connection_aborted)
+        return "a conexão foi fechada pelo servidor";
+    if (ec == http::error::partial_message)
+        return "resposta incompleta";
+    return "erro de rede " + std::to_string(ec.value()) + " (" + ec.message() + ")";
+}
+
 std::string Excerpt(std::string_view text) {
     if (text.size() > 60) {
         std::size_t cut = 57;
@@ -133,10 +152,10 @@ void TNetConnection::Connect() {
     if (token_.empty())
         token_ = SessionToken();
     if (host_.empty())
-        throw ENetError("No application server address was given (empty host)");
+        throw ENetError("O endereço do servidor de aplicação não foi informado.");
     if (port_ <= 0 || port_ > 65535)
-        throw ENetError("The application server port " + std::to_string(port_) + " of " + host_ +
-                        " is not a valid port");
+        throw ENetError("A porta " + std::to_string(port_) + " do servidor de aplicação " + host_ +
+                        " não é uma porta válida.");
     const Answer answer = Exchange("GET", "/health", "");
     bool healthy = false;
     if (answer.status == 200) {
@@ -147,8 +166,8 @@ void TNetConnection::Connect() {
     }
     if (!healthy) {
         link_->Close();
-        throw ENetError("The program at " + Where() +
-                        " is not an application server: its health check answered HTTP " +
+        throw ENetError("O programa em " + Where() +
+                        " não é um servidor de aplicação: a verificação respondeu HTTP " +
                         std::to_string(answer.status) + " " + Excerpt(answer.body));
     }
     connected_ = true;
@@ -165,16 +184,16 @@ TNetConnection::Answer TNetConnection::Exchange(const std::string& verb, const s
             tcp::resolver resolver(link.ioc);
             auto endpoints = resolver.resolve(host_, std::to_string(port_), ec);
             if (ec)
-                throw ENetError("Cannot reach the application server at " + Where() +
-                                ": the host name does not resolve (" + ec.message() + ")");
+                throw ENetError("Não foi possível conectar ao servidor de aplicação em " + Where() +
+                                ": o nome do computador não foi encontrado (" + MotivoDeRede(ec) +
+                                ").");
             ec = link.Run(timeout_, [&](auto handler) {
                 link.stream.async_connect(endpoints, std::move(handler));
             });
             if (ec) {
                 link.Close();
-                throw ENetError("Cannot reach the application server at " + Where() + ": " +
-                                (ec == beast::error::timeout ? std::string("no answer in time")
-                                                             : ec.message()));
+                throw ENetError("Não foi possível conectar ao servidor de aplicação em " + Where() +
+                                ": " + MotivoDeRede(ec) + ".");
             }
             link.stream.socket().set_option(tcp::no_delay(true));
             link.open = true;
@@ -200,8 +219,8 @@ TNetConnection::Answer TNetConnection::Exchange(const std::string& verb, const s
             link.Close();
             if (reused && attempt == 0 && ClosedByPeer(ec))
                 continue;
-            throw ENetError("Cannot send to the application server at " + Where() + ": " +
-                            ec.message());
+            throw ENetError("Não foi possível enviar ao servidor de aplicação em " + Where() +
+                            ": " + MotivoDeRede(ec) + ".");
         }
 
         http::response_parser<http::string_body> parser;
@@ -217,14 +236,14 @@ TNetConnection::Answer TNetConnection::Exchange(const std::string& verb, const s
             if (reused && attempt == 0 && nothing && ClosedByPeer(ec))
                 continue;
             if (ec == beast::error::timeout)
-                throw ENetError("The application server at " + Where() + " did not answer within " +
-                                std::to_string(timeout_.count()) + " ms");
+                throw ENetError("O servidor de aplicação em " + Where() + " não respondeu em " +
+                                std::to_string(timeout_.count()) + " ms.");
             if (!ClosedByPeer(ec) && ec != http::error::partial_message &&
                 ec.category() == http::make_error_code(http::error::bad_version).category())
-                throw ENetError("The application server at " + Where() +
-                                " sent an answer that is not HTTP (" + ec.message() + ")");
-            throw ENetError("The connection to the application server at " + Where() +
-                            " broke before the answer was complete: " + ec.message());
+                throw ENetError("O servidor de aplicação em " + Where() +
+                                " enviou uma resposta que não é HTTP (" + MotivoDeRede(ec) + ").");
+            throw ENetError("A conexão com o servidor de aplicação em " + Where() +
+                            " caiu antes de a resposta terminar: " + MotivoDeRede(ec) + ".");
         }
         ++link.answered;
         http::response<http::string_body> response = parser.release();
@@ -257,22 +276,23 @@ void TNetConnection::OpenSession(const std::string& operatorCode, const std::str
 
     simdjson::dom::element doc;
     if (link_->json.parse(answer.body).get(doc) || !doc.is_object())
-        throw ENetError("The application server at " + Where() +
-                        " sent a session answer that is not JSON: " + Excerpt(answer.body));
+        throw ENetError(
+            "O servidor de aplicação em " + Where() +
+            " respondeu à abertura da sessão com algo que não é JSON: " + Excerpt(answer.body));
     std::string_view text;
     if (!doc["error"]["message"].get_string().get(text))
         throw EServerError(std::string(text), answer.status);
     if (answer.status != 200 || doc["token"].get_string().get(text) || text.empty())
-        throw ENetError("The application server at " + Where() +
-                        " sent a session answer without a token (HTTP " +
-                        std::to_string(answer.status) + ")");
+        throw ENetError("O servidor de aplicação em " + Where() +
+                        " respondeu à abertura da sessão sem a chave da sessão (HTTP " +
+                        std::to_string(answer.status) + ").");
     token_ = std::string(text);
 }
 
 Variant TNetConnection::Call(const std::string& method, const std::vector<TCallArg>& args) {
     if (!connected_)
-        throw ENetError("Not connected to the application server (" + Where() +
-                        "): connect before calling " + method);
+        throw ENetError("Sem conexão com o servidor de aplicação (" + Where() +
+                        "): conecte antes de chamar " + method + ".");
     JsonWriter w;
     w.BeginObject();
     w.Key("method");
@@ -290,38 +310,38 @@ Variant TNetConnection::Call(const std::string& method, const std::vector<TCallA
     const Answer answer = Exchange("POST", "/rpc/" + objectName_, w.Str());
 
     auto broken = [&](const std::string& why) -> ENetError {
-        return ENetError("The application server at " + Where() + " answered " + method +
-                         " with what is not the protocol (" + why + ")");
+        return ENetError("O servidor de aplicação em " + Where() + " respondeu a " + method +
+                         " fora do protocolo (" + why + ").");
     };
     simdjson::dom::element doc;
     if (link_->json.parse(answer.body).get(doc))
         throw broken("HTTP " + std::to_string(answer.status) +
-                     ", not JSON: " + Excerpt(answer.body));
+                     ", não é JSON: " + Excerpt(answer.body));
     simdjson::dom::object object;
     if (doc.get_object().get(object))
-        throw broken("not a JSON object: " + Excerpt(answer.body));
+        throw broken("não é um objeto JSON: " + Excerpt(answer.body));
 
     simdjson::dom::element error;
     if (!object["error"].get(error)) {
         std::string_view text;
         if (error["message"].get_string().get(text))
-            throw broken("an error without a message: " + Excerpt(answer.body));
+            throw broken("um erro sem mensagem: " + Excerpt(answer.body));
         if (answer.status == 200 && !raiseServerErrors_)
             return ServerErrorValue(std::string(text));
         throw EServerError(std::string(text), answer.status);
     }
     if (answer.status != 200)
-        throw broken("HTTP " + std::to_string(answer.status) + " without an error message");
+        throw broken("HTTP " + std::to_string(answer.status) + " sem mensagem de erro");
 
     simdjson::dom::element result;
     simdjson::dom::array refs;
     if (object["result"].get(result))
-        throw broken("no result");
+        throw broken("sem resultado");
     if (object["refs"].get_array().get(refs))
-        throw broken("no refs");
+        throw broken("sem os valores de retorno");
     if (refs.size() != args.size())
-        throw broken(std::to_string(refs.size()) + " refs for " + std::to_string(args.size()) +
-                     " arguments");
+        throw broken(std::to_string(refs.size()) + " valores de retorno para " +
+                     std::to_string(args.size()) + " argumentos");
     Variant value;
     std::vector<Variant> finals;
     try {

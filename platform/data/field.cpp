@@ -314,13 +314,21 @@ std::string FormatFloat(const std::string& pattern, double value) {
     if (isZero)
         negative = false;
 
-    while (static_cast<int>(intDigits.size()) < layout.minInt)
-        intDigits.insert(0, "0");
+    if (static_cast<int>(intDigits.size()) < layout.minInt)
+        intDigits.insert(std::size_t{0}, layout.minInt - intDigits.size(), '0');
     while (static_cast<int>(fracDigits.size()) > layout.minFrac && fracDigits.back() == '0')
         fracDigits.pop_back();
-    if (layout.thousands) {
-        for (int i = static_cast<int>(intDigits.size()) - 3; i > 0; i -= 3)
-            intDigits.insert(static_cast<std::size_t>(i), ",");
+    if (layout.thousands && intDigits.size() > 3) {
+        // A separator before every group of three digits from the right.
+        std::string grouped;
+        grouped.reserve(intDigits.size() + intDigits.size() / 3);
+        const std::size_t head = intDigits.size() % 3;
+        for (std::size_t i = 0; i < intDigits.size(); ++i) {
+            if (i > 0 && i >= head && (i - head) % 3 == 0)
+                grouped += ',';
+            grouped += intDigits[i];
+        }
+        intDigits = std::move(grouped);
     }
 
     std::string out;

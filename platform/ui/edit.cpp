@@ -114,6 +114,20 @@ void TCustomEdit::SetSelStart(int start) {
     Changed(TProp::Selection);
 }
 
+int TCustomEdit::FirstFreePosition() const {
+    if (mask_.Empty())
+        return static_cast<int>(chars_.size());
+    std::size_t after = 0; // just past the last slot holding a character
+    for (std::size_t pos = 0; pos < chars_.size() && pos < mask_.Length(); ++pos)
+        if (mask_.IsSlot(pos) && chars_[pos] != mask_.Blank())
+            after = pos + 1;
+    return static_cast<int>(std::min(mask_.NextSlot(after), chars_.size()));
+}
+
+void TCustomEdit::UserPlaceCaret(int position) {
+    SetSelStart(mask_.Empty() ? position : std::min(position, FirstFreePosition()));
+}
+
 void TCustomEdit::SetSelLength(int length) {
     selLength_ = std::clamp(length, 0, static_cast<int>(chars_.size()) - selStart_);
     Changed(TProp::Selection);

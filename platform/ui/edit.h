@@ -40,6 +40,12 @@ public:
     void SetSelLength(int length);
     void SelectAll();
     std::string SelText() const;
+    // Where the person's pointer put the caret. In a masked edit the caret never lands past
+    // the first free position (the slot after the last character given), so that typing
+    // after a click into an empty or partly filled field starts where the text ends.
+    void UserPlaceCaret(int position);
+    // Masked: the first slot after the last one holding a character; the text's end otherwise.
+    int FirstFreePosition() const;
 
     TNotifyEvent OnChange;
 

@@ -388,6 +388,11 @@ TButton* TForm::FindButton(bool defaultButton) const {
 }
 
 void TForm::DialogKey(int& key, TShiftState shift) {
+    if (key == VK_F1 && shift == ssNone && OnHelp) {
+        key = 0;
+        OnHelp(this);
+        return;
+    }
     if (shift != ssNone || (key != VK_RETURN && key != VK_ESCAPE))
         return;
     if (key == VK_RETURN && dynamic_cast<TButton*>(activeControl_))

@@ -83,6 +83,8 @@ public:
     void CheckModalEnd();
 
     TNotifyEvent OnCreate, OnShow, OnHide, OnActivate, OnDeactivate, OnDestroy;
+    // F1 anywhere in the form (the form's help page); unset: F1 goes on as any key.
+    TNotifyEvent OnHelp;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
@@ -92,7 +94,8 @@ public:
 
     // Used by controls.
     bool HandleShortCut(int key, TShiftState shift);
-    void DialogKey(int& key, TShiftState shift); // Enter: default button; Esc: cancel button
+    // Enter: default button; Esc: cancel button; F1: OnHelp.
+    void DialogKey(int& key, TShiftState shift);
     void ControlGone(TControl* control);
 
     // Used by the screen.

@@ -43,15 +43,15 @@ TEST_P(BadRequestsTest, EachGetsItsErrorAndTheServerKeepsServing) {
     };
     const Case cases[] = {
         {"malformed JSON", http::verb::post, rpc, R"({"method":"GetParamComis","params":[)", true,
-         "", 400, "The request is not valid JSON"},
+         "", 400, "O pedido não é um JSON válido"},
         {"not an object", http::verb::post, rpc, R"(["GetParamComis"])", true, "", 400,
-         "The request must be"},
+         "O pedido deve ser"},
         {"no params", http::verb::post, rpc, R"({"method":"GetParamComis"})", true, "", 400,
-         "The request must be"},
+         "O pedido deve ser"},
         {"method not a text", http::verb::post, rpc, R"({"method":3,"params":[]})", true, "", 400,
-         "The request must be"},
+         "O pedido deve ser"},
         {"unknown method", http::verb::post, rpc, TestClient::Envelope("SetTudo", {"0001"}), true,
-         "", 404, "Unknown method SetTudo of Ate01500.rdmAlteraPlanoVoo."},
+         "", 404, "Método desconhecido SetTudo de Ate01500.rdmAlteraPlanoVoo."},
         {"too few arguments", http::verb::post, rpc,
          TestClient::Envelope("GetDados", {"0001", "0002", "3150", "01"}), true, "", 400,
          "GetDados takes 5 argument(s), not 4."},
@@ -75,14 +75,15 @@ TEST_P(BadRequestsTest, EachGetsItsErrorAndTheServerKeepsServing) {
         {"bogus token", http::verb::post, rpc, good, true, std::string(64, 'a'), 401,
          "Sessão inexistente ou expirada"},
         {"unknown object", http::verb::post, "/rpc/Ate01600.rdmOutro", good, true, "", 404,
-         "Unknown object Ate01600.rdmOutro"},
-        {"unknown path", http::verb::post, "/rpcx", good, true, "", 404, "No such path: /rpcx."},
+         "Objeto desconhecido Ate01600.rdmOutro"},
+        {"unknown path", http::verb::post, "/rpcx", good, true, "", 404,
+         "Caminho inexistente: /rpcx."},
         {"GET on the object", http::verb::get, rpc, "", true, "", 405, "Use POST /rpc/"},
         {"GET on the session", http::verb::get, "/session", "", false, "", 405,
-         "Use POST /session."},
+         "Use POST /session (método não permitido)."},
         {"oversized body", http::verb::post, rpc,
          R"({"method":"GetParamComis","params":[")" + std::string(bodyLimit + 10, 'x') + "\"]}",
-         true, "", 413, "The request body is larger than the server takes"},
+         true, "", 413, "O corpo do pedido é maior do que o servidor aceita"},
     };
     TestClient client(Port());
     for (const Case& c : cases) {
@@ -102,7 +103,7 @@ TEST_P(BadRequestsTest, GarbageThatIsNotHttpIsAnsweredAndDropped) {
     Reply reply = client.SendRaw("HELLO THERE\r\n\r\n");
     EXPECT_EQ(reply.status, 400u);
     EXPECT_TRUE(reply.closed);
-    EXPECT_EQ(ErrorMessage(reply.body).rfind("Bad HTTP request", 0), 0u) << reply.body;
+    EXPECT_EQ(ErrorMessage(reply.body).rfind("Pedido HTTP inválido", 0), 0u) << reply.body;
     Reply health = client.Send(http::verb::get, "/health", "");
     EXPECT_EQ(health.status, 200u);
     EXPECT_EQ(health.body, R"({"status":"ok"})");

@@ -92,7 +92,7 @@ TEST_P(ExpectContinueTest, TheBodyGoesOutOnTheGoAheadAndAnOversizedOneIsRefusedF
          post + "Content-Length: " + std::to_string(bodyLimit + 1) +
              "\r\nExpect: 100-continue\r\n\r\n",
          std::string(bodyLimit + 1, 'x'), true, "413 closed",
-         "The request body is larger than the server takes"},
+         "O corpo do pedido é maior do que o servidor aceita"},
     };
     const std::string health = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     for (const Case& c : cases) {

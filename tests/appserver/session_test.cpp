@@ -51,10 +51,10 @@ TEST_P(SessionTest, RefusalsTable) {
         {"unknown branch", R"({"operator":"ANA","password":")" + pw + R"(","branch":"0009"})", 401,
          "Filial não cadastrada."},
         {"branch missing", R"({"operator":"ANA","password":"x"})", 400,
-         "The session request must be"},
+         "O pedido de sessão deve ser"},
         {"password not a text", R"({"operator":"ANA","password":12,"branch":"0001"})", 400,
-         "The session request must be"},
-        {"not JSON", R"({"operator":"ANA",)", 400, "The session request is not valid JSON."},
+         "O pedido de sessão deve ser"},
+        {"not JSON", R"({"operator":"ANA",)", 400, "O pedido de sessão não é um JSON válido."},
     };
     TestClient client(Port());
     for (const Case& c : cases) {

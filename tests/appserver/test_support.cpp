@@ -48,7 +48,7 @@ const std::vector<std::string>& Backends() {
 
 std::string Unavailable(const std::string& backend) {
     if (backend == "postgresql" && AdminUri().empty()) {
-        return "ATE_TEST_PG names no PostgreSQL server";
+        return "PostgreSQL cases: set ATE_TEST_PG (eval \"$(scripts/start-test-postgres)\")";
     }
     return {};
 }

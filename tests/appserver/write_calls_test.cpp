@@ -182,7 +182,7 @@ TEST_P(WriteCallsTest, RefusedBeforeRunningOrByTheDeltaWithNothingWritten) {
         unsigned status;
         const char* message;
     } cases[] = {
-        {"no request id", Body("", "ANA", InsertItem4()), 400, "needs an \"id\""},
+        {"no request id", Body("", "ANA", InsertItem4()), 400, "precisa de um \"id\""},
         {"a request id with other characters", Body("a b", "ANA", InsertItem4()), 400,
          "letters, digits"},
         {"another operator than the session's", Body("r1", "JOAO", InsertItem4()), 400,

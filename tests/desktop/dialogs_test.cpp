@@ -1,7 +1,12 @@
 // The host's dialogs in Qt: questions with standard or catalog captions, error boxes, search
 // lists over a data set, the multiple-choice list and the busy cursor.
 #include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
 
+#include "desktop/search_text.h"
 #include "desktop_fixture.h"
 #include "module/host/messages.h"
 #include "platform/data/dataset.h"
@@ -99,6 +104,38 @@ TEST_F(DialogsTest, TheSearchListPutsTheSetOnThePickedRow) {
     EXPECT_EQ(cds.RecNo(), 2);
 }
 
+TEST_F(DialogsTest, TypingInTheSearchListFindsTheTextInAnyColumnCaseAndAccentsAside) {
+    Load(3);
+    struct Case {
+        const char* typed;
+        int row; // the row selected, -1: the selection stays on the set's row
+    };
+    const Case cases[] = {
+        {"serra", 1}, {"AZUL", 1},   {"atlantico", 2}, {"lat", 2},
+        {"0001", 0},  {"ÂNTICO", 2}, {"xyz", 0},       {"avl", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int selected = -2;
+        player->BeforeAnswer = [&](QWidget* dialog) {
+            auto* find = dialog->findChild<QLineEdit*>("ateListFind");
+            auto* table = dialog->findChild<QTableView*>("ateListTable");
+            if (!find || !table)
+                return;
+            find->setText(QString::fromUtf8(c.typed)); // as typed, accents included
+            selected = table->currentIndex().row();
+        };
+        cds.First();
+        player->CancelList();
+        EXPECT_FALSE(Pesquisar(source, msg.Msg("cia")));
+        EXPECT_EQ(selected, c.row);
+    }
+    player->BeforeAnswer = nullptr;
+    EXPECT_TRUE(MatchesSearch(QString::fromUtf8("Serra Linhas Aéreas"), "serra"));
+    EXPECT_TRUE(MatchesSearch(QString::fromUtf8("Serra Linhas Aéreas"), "AEREAS"));
+    EXPECT_FALSE(MatchesSearch("Serra", ""));
+}
+
 TEST_F(DialogsTest, AnEmptyListShowsItsText) {
     Load(0);
     player->CancelList();
@@ -131,6 +168,45 @@ TEST_F(DialogsTest, TheBusyAnimationIsAWaitCursorWhileItLasts) {
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
     DeactiveShowAvi();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The help window of the topic asked for, found among the top-level windows.
+QTextBrowser* HelpShown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ateHelp" && w->isVisible())
+            return w->findChild<QTextBrowser*>("ateHelpBrowser");
+    return nullptr;
+}
+
+TEST_F(DialogsTest, HelpShowsThePortuguesePageOfEachScreenAndDialog) {
+    struct Case {
+        int context;
+        const char *title, *contains;
+    };
+    const Case cases[] = {
+        {10101500, "Ajuda – Alteração do Plano de Vôo", "Cabeçalho: a chave do plano"},
+        {10101503, "Ajuda – Atendimento: liberação por supervisor", "Confirmar"},
+        {10100100, "Ajuda – Vôos do Dia", "Alterar plano"},
+        {42, "Ajuda – Ajuda", "Ainda não há uma página de ajuda para esta tela"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Dialogs().ShowHelp("Atehelp.hlp", c.context);
+        QTextBrowser* browser = HelpShown();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(S(browser->window()->windowTitle()), c.title);
+        const std::string text = S(browser->toPlainText());
+        EXPECT_NE(text.find(c.contains), std::string::npos) << text;
+        if (c.context != 42) {
+            EXPECT_NE(text.find("Mensagens comuns"), std::string::npos) << text;
+        }
+        EXPECT_EQ(player->Trace(), ""); // not modal: the screen stays usable
+        browser->window()->close();
+    }
 }
 
 } // namespace

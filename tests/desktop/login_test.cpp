@@ -131,6 +131,12 @@ TEST_F(LoginTest, TheDialogLogsInAndKeepsTheSettingsButNotThePassword) {
     field("edtServidor")->setText(Q(server.Server().Host()));
     dialog.findChild<QSpinBox*>("spnPorta")->setValue(server.Server().Port());
     field("edtBanco")->setText(Q(server.Db().Location()));
+    // The database field says what it is for, beside it and as its tip.
+    auto* hint = dialog.findChild<QLabel*>("lblBancoAjuda");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_NE(S(hint->text()).find("o mesmo banco do servidor de aplicação"), std::string::npos);
+    EXPECT_EQ(field("edtBanco")->toolTip(), hint->text());
     QTest::keyClicks(field("edtOperador"), "ana");
     QTest::keyClicks(field("edtFilial"), "1");
     QTest::keyClicks(field("edtSenha"), "errada");

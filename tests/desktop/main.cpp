@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QFont>
 
+#include "desktop/runtime_dir.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    EnsureRuntimeDir();
     QApplication app(argc, argv);
     QFont font("DejaVu Sans");
     font.setPointSize(9);

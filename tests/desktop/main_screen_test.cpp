@@ -2,6 +2,7 @@
 // opens the main screen in the MDI area; the operator types the plan key in Qt and the
 // forecast comes from the application server; the day's flights open a chosen plan.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +154,10 @@ TEST_F(MainScreenTest, TheMenuEntryOpensTheScreenWithItsCaptionPagesMenusAndTool
         auto* button = In<QToolButton>(t.control);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(S(button->toolTip()), t.hint);
+        // A picture of the icon theme, not a text glyph.
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(button->icon().pixmap(16, 16).isNull());
         EXPECT_EQ(button->isEnabled(), t.enabled);
         EXPECT_TRUE(button->isVisible());
         EXPECT_EQ(button->size(), QSize(21, 21));
@@ -168,6 +173,35 @@ TEST_F(MainScreenTest, TheMenuEntryOpensTheScreenWithItsCaptionPagesMenusAndTool
     EXPECT_FALSE(In<QLineEdit>(frm.edtFilial)->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), In<QWidget>(frm.medSgCia));
     EXPECT_EQ(In<QLineEdit>(frm.medSgCia)->palette().color(QPalette::Base), ToQColor(clInfoBk));
+}
+
+TEST_F(MainScreenTest, CheckBoxesShowTheirWholeTextInsideTheirGroupsFrame) {
+    TfrmAlteraPlano& frm = OpenPlan();
+    frm.MostraPagina(frm.tshTrocaPref);
+    Settle();
+    auto* group = In<QWidget>(frm.grbCaracteristica);
+    ASSERT_NE(group, nullptr);
+    const int title = group->fontMetrics().height();
+    for (TControl* control : std::initializer_list<TControl*>{frm.chbAbast, frm.chbAtend}) {
+        SCOPED_TRACE(control->Name());
+        auto* box = In<QCheckBox>(control);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        // The box and the whole caption, in the font shown.
+        EXPECT_GE(box->width(), box->sizeHint().width()) << S(box->text());
+        EXPECT_GE(box->height(), box->sizeHint().height());
+        // Below the group's title and inside its border.
+        EXPECT_GT(box->y(), title);
+        EXPECT_LE(box->geometry().bottom(), group->height());
+    }
+    // A bigger font still shows the whole text.
+    frm.chbAbast->Font().SetSize(frm.chbAbast->Font().Size() * 2);
+    frm.chbAbast->SetCaption("Abastecimento.");
+    frm.chbAbast->SetCaption("Abastecimento");
+    Settle();
+    auto* box = In<QCheckBox>(frm.chbAbast);
+    EXPECT_GT(box->font().pointSize(), group->font().pointSize());
+    EXPECT_GE(box->width(), box->sizeHint().width());
 }
 
 TEST_F(MainScreenTest, TypingTheKeyAndLeavingTheHeaderFillsTheForecast) {
@@ -265,7 +299,8 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
     EXPECT_EQ(Rows(served, 6), "18/12/2026,G3,1234,03,FOR,GRU|");
     EXPECT_EQ(flights->cdsVoo_Gerados->RecordCount(), 5);
 
-    // The list the person chose from gives the flight; the plan of its first segment loads.
+    // The list the person chose from gives the flight and the segment whose plan loads; each
+    // case reopens the screen closed by the one before.
     struct Case {
         const char* what;
         int page, row;
@@ -274,7 +309,7 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
     };
     const Case cases[] = {
         {"in production", 0, 6, "5678", "REC - SSA", "Y,90|", QColor(0, 255, 255)},
-        {"served", 1, 0, "1234", "REC - SSA", "Y,150|C,12|", QColor(0, 0, 255)},
+        {"served", 1, 0, "1234", "FOR - GRU", "Y,100|", QColor(0, 128, 0)},
         {"generated (context ATE01500)", 2, 3, "5678", "REC - SSA", "Y,90|", QColor(0, 255, 255)},
     };
     for (const Case& c : cases) {
@@ -298,12 +333,11 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
         EXPECT_EQ(S(In<QComboBox>(frm.cbbTrecho)->currentText()), c.segment);
         EXPECT_EQ(Rows(In<QTableView>(frm.dbgPadrao), 2), c.forecast);
         EXPECT_EQ(In<QLineEdit>(frm.medSgCia)->palette().color(QPalette::Text), c.colour);
-        // Closed, and the package as freshly loaded, for the next case.
+        // Closed: the next case opens it again.
         frm.UserClose();
         Application->FreeReleasedForms();
         Settle();
         ASSERT_EQ(frmAlteraPlano, nullptr);
-        ResetUnitState();
     }
 }
 
@@ -313,7 +347,7 @@ TEST_F(MainScreenTest, TheDaysFlightsOpenThePlanOfTheChosenFlight) {
 TEST_F(MainScreenTest, Screenshots) {
     const QString dir = qEnvironmentVariable("ATE_SCREENSHOT_DIR");
     if (dir.isEmpty())
-        GTEST_SKIP() << "ATE_SCREENSHOT_DIR is not set";
+        GTEST_SKIP() << "screenshots of the window: set ATE_SCREENSHOT_DIR to a folder";
     auto shoot = [&](const char* name) {
         QTest::qWait(400);
         QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);

@@ -239,6 +239,21 @@ TEST_F(WidgetSetTest, TypingGoesThroughThePlatformsKeyHandling) {
     EXPECT_EQ(QApplication::focusWidget(), WidgetOf<QWidget>(form->edit2));
 }
 
+TEST_F(WidgetSetTest, AClickAtTheEndOfAnEmptyMaskedFieldTypesFromItsStart) {
+    Show();
+    auto* hour = WidgetOf<QLineEdit>(form->hour);
+    QTest::mouseClick(hour, Qt::LeftButton, {}, QPoint(hour->width() - 4, hour->height() / 2));
+    QTest::keyClicks(hour, "0745");
+    EXPECT_EQ(S(hour->text()), "07:45");
+    EXPECT_EQ(form->hour->Text(), "0745");
+    // With part given, a click further on goes on after it.
+    QTest::keyClick(hour, Qt::Key_Backspace);
+    QTest::keyClick(hour, Qt::Key_Backspace);
+    QTest::mouseClick(hour, Qt::LeftButton, {}, QPoint(hour->width() - 4, hour->height() / 2));
+    QTest::keyClicks(hour, "30");
+    EXPECT_EQ(S(hour->text()), "07:30");
+}
+
 TEST_F(WidgetSetTest, ARefusedExitShowsTheErrorAndKeepsTheFocus) {
     form->edit1->OnExit = [](TComponent*) { throw Exception("Filial não cadastrada."); };
     Show();

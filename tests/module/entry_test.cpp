@@ -63,16 +63,17 @@ TEST_F(EntryTest, NullOpensAnEmptyScreenWithTheLoginBranch) {
     }
 }
 
-TEST_F(EntryTest, ProgrammeContextCopiesTheKeyOfTheRowShownAndLoadsThePlan) {
+TEST_F(EntryTest, ProgrammeContextCopiesTheKeyOfTheRowShownAndLoadsItsSegment) {
     struct Case {
         bool servedGridActive;
         const char* flight;
         const char* segments;
         const char* forecast;
+        const char* segment;
     };
     const Case cases[] = {
-        {true, "5678", "[REC - SSA];", "Y,90"},
-        {false, "1234", "[REC - SSA];SSA - FOR;FOR - GRU;", "Y,150|C,12"},
+        {true, "5678", "[REC - SSA];", "Y,90", "01"},
+        {false, "1234", "REC - SSA;[SSA - FOR];FOR - GRU;", "Y,140", "02"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.servedGridActive ? "served-flights grid active" : "another control active");
@@ -97,19 +98,111 @@ TEST_F(EntryTest, ProgrammeContextCopiesTheKeyOfTheRowShownAndLoadsThePlan) {
         EXPECT_EQ(Frm().depPlanoVoo->Date(), FixtureDay());
         EXPECT_EQ(Frm().medSgCia->Text(), "G3");
         EXPECT_EQ(Frm().medNrVoo->Text(), c.flight);
-        // The list is filled twice, the second time without the context: the first segment.
-        EXPECT_EQ(Calls("GetVooTrecho"), segmentCalls + 2);
+        // The segment of the programme's row is the one chosen and loaded.
+        EXPECT_EQ(Calls("GetVooTrecho"), segmentCalls + 1);
         EXPECT_EQ(Segments(), c.segments);
         EXPECT_EQ(StLocalCriacao, "");
         EXPECT_EQ(Rows(*Frm().cdsPrevisaoPax, {"SGCLASSE", "QTTOTPAXAT"}), c.forecast);
-        EXPECT_EQ(Rows(*Frm().cdsPlanoVoo, {"NRVOO", "CDTRECHO"}), std::string(c.flight) + ",01");
+        EXPECT_EQ(Rows(*Frm().cdsPlanoVoo, {"NRVOO", "CDTRECHO"}),
+                  std::string(c.flight) + "," + c.segment);
         EXPECT_EQ(stNrHrLimPrev, "0200");
         EXPECT_EQ(FocusedName(), "pgcPadrao");
         EXPECT_EQ(Frm().pgcPadrao->ActivePage(), Frm().tshPadrao);
         EXPECT_TRUE(Frm().mnuServico->Enabled());
         EXPECT_FALSE(boPrimVez);
+        EXPECT_EQ(Screen->Cursor(), TCursor::crDefault);
         EXPECT_EQ(Errors(), "");
     }
+}
+
+// Every opening from another screen shows the row chosen there: on a new screen, on the screen
+// already open (whatever it showed) and on a screen reopened after a close.
+TEST_F(EntryTest, EveryOpeningFromAnotherScreenLoadsTheSegmentChosenThere) {
+    struct Step {
+        const char* name;
+        const char* context;
+        const char *flight, *from, *to;
+        bool closeFirst;
+        const char *segments, *forecast;
+    };
+    const Step steps[] = {
+        {"new screen", "PROGRAMA", "1234", "FOR", "GRU", false, "REC - SSA;SSA - FOR;[FOR - GRU];",
+         "Y,100"},
+        {"already open", "PROGRAMA", "1234", "SSA", "FOR", false,
+         "REC - SSA;[SSA - FOR];FOR - GRU;", "Y,140"},
+        {"already open, another flight", "ATE01500", "5678", "", "", false, "[REC - SSA];", "Y,90"},
+        {"reopened", "PROGRAMA", "1234", "SSA", "FOR", true, "REC - SSA;[SSA - FOR];FOR - GRU;",
+         "Y,140"},
+        {"reopened, generated flights", "ATE01500", "1234", "FOR", "GRU", true,
+         "REC - SSA;SSA - FOR;[FOR - GRU];", "Y,100"},
+    };
+    TfrmOrigem& origin = Origin();
+    origin.depProxData->SetDate(FixtureDay());
+    origin.FocusControl(origin.edtOutro);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.closeFirst && frmAlteraPlano) {
+            frmAlteraPlano->Close();
+            Application->FreeReleasedForms();
+        }
+        TfrmOrigem::SetRow(*origin.cdsVooProd, "G3", step.flight, step.from, step.to);
+        TfrmOrigem::SetRow(*origin.cdsVoo_Gerados, "G3", step.flight, step.from, step.to);
+        ASSERT_TRUE(Open(FromOrigin(step.context))) << Errors();
+        EXPECT_EQ(Frm().medSgCia->Text(), "G3");
+        EXPECT_EQ(Frm().medNrVoo->Text(), step.flight);
+        EXPECT_EQ(Segments(), step.segments);
+        EXPECT_EQ(Rows(*Frm().cdsPrevisaoPax, {"SGCLASSE", "QTTOTPAXAT"}), step.forecast);
+        EXPECT_EQ(Frm().pgcPadrao->ActivePage(), Frm().tshPadrao);
+        EXPECT_EQ(Frm().medFilial->Text(), "0001");
+        EXPECT_EQ(StLocalCriacao, "");
+        EXPECT_EQ(Screen->Cursor(), TCursor::crDefault);
+        EXPECT_EQ(Errors(), "");
+    }
+}
+
+TEST_F(EntryTest, APlanBeingEditedIsKeptWhenAnotherScreenOpensThisOne) {
+    TfrmOrigem& origin = Origin();
+    origin.FocusControl(origin.edtOutro);
+    TfrmOrigem::SetRow(*origin.cdsVooProd, "G3", "1234");
+    ASSERT_TRUE(Open(FromOrigin("PROGRAMA"))) << Errors();
+    ASSERT_EQ(Rows(*Frm().cdsPrevisaoPax, {"SGCLASSE", "QTTOTPAXAT"}), "Y,150|C,12");
+    Frm().cdsPrevisaoPax->First();
+    Frm().cdsPrevisaoPax->Edit();
+    Frm().cdsPrevisaoPax->FieldByName("QTTOTPAXAT").SetAsInteger(151);
+    const int dataCalls = Calls("GetDados") + Calls("GetVooTrecho");
+
+    TfrmOrigem::SetRow(*origin.cdsVooProd, "G3", "5678");
+    ASSERT_TRUE(Open(FromOrigin("PROGRAMA"))) << Errors();
+    EXPECT_EQ(Errors(), std::string("warning:") + kMsgEdicaoPendente + ";");
+    EXPECT_EQ(Frm().medNrVoo->Text(), "1234");
+    EXPECT_TRUE(Frm().cdsPrevisaoPax->Editing());
+    EXPECT_EQ(Frm().cdsPrevisaoPax->FieldByName("QTTOTPAXAT").AsInteger(), 151);
+    EXPECT_EQ(Calls("GetDados") + Calls("GetVooTrecho"), dataCalls);
+    EXPECT_EQ(StLocalCriacao, "");
+    EXPECT_EQ(Screen->Cursor(), TCursor::crDefault);
+}
+
+TEST_F(EntryTest, AClosedOriginatingScreenIsSaidInPortugueseAndLeavesNoContextBehind) {
+    TfrmOrigem::SetRow(*Origin().cdsVooProd, "G3", "1234", "SSA", "FOR");
+    const Variant param = FromOrigin("PROGRAMA");
+    OpenPlain();
+    origin_.reset(); // the programme is closed
+    Application->FreeReleasedForms();
+    // The host passes a form that is gone: nothing is opened.
+    EXPECT_FALSE(Open(param));
+    EXPECT_NE(Errors().find("não é uma tela aberta deste programa"), std::string::npos) << Errors();
+    ClearMessages();
+    // The form it passed before is gone too: the screen says so.
+    EXPECT_FALSE(Open(VariantArray{"PROGRAMA", Variant(0LL)}));
+    EXPECT_NE(Errors().find("A tela que abriu a alteração do plano de vôo já foi fechada"),
+              std::string::npos)
+        << Errors();
+    EXPECT_EQ(StLocalCriacao, "");
+    ClearMessages();
+    // Later fills of the segment list work as without any context.
+    EnterKey("1", "G3", "1234");
+    EXPECT_EQ(Segments(), "[REC - SSA];SSA - FOR;FOR - GRU;");
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(EntryTest, GeneratedFlightsContextTakesTheDateFieldAndTheGeneratedRow) {
@@ -139,26 +232,28 @@ TEST_F(EntryTest, AnyOtherContextOpensAsTheEmptyOne) {
     EXPECT_EQ(Calls("GetVooTrecho") + Calls("GetDados"), 0);
 }
 
-TEST_F(EntryTest, ASecondIniProcShowsTheSameScreenWithoutFillingItAgain) {
+TEST_F(EntryTest, ASecondPlainIniProcShowsTheSameScreenAsItWas) {
     OpenPlain();
     TfrmAlteraPlano* first = frmAlteraPlano;
     Type(*Frm().medSgCia, "AD");
-    TfrmOrigem::SetRow(*Origin().cdsVooProd, "G3", "1234");
+    const Variant param = FromOrigin("consulta");
     const int forms = Screen->FormCount();
-    ASSERT_TRUE(Open(FromOrigin("PROGRAMA"))) << Errors();
+    ASSERT_TRUE(Open(param)) << Errors();
 
     EXPECT_EQ(frmAlteraPlano, first);
     EXPECT_EQ(Screen->FormCount(), forms);
     EXPECT_EQ(Calls("GetParamComis"), 1);
     EXPECT_EQ(Frm().medSgCia->Text(), "AD");
-    EXPECT_EQ(Frm().medNrVoo->Text(), "");
     EXPECT_EQ(Calls("GetVooTrecho"), 0);
-    // The new context waits for the next fill of the segment list.
-    EXPECT_EQ(StLocalCriacao, "PROGRAMA");
+    EXPECT_EQ(StLocalCriacao, "");
+    EXPECT_EQ(frmOrig, &Origin());
+    // No form given: the originating form stays the one given before.
+    ASSERT_TRUE(Open(VariantArray{"consulta", Variant(0LL)})) << Errors();
     EXPECT_EQ(frmOrig, &Origin());
 }
 
-TEST_F(EntryTest, ClosingDisconnectsAndAReopenedScreenSkipsTheFirstActivation) {
+TEST_F(EntryTest, ClosingDisconnectsAndAReopenedScreenStartsAsANewOne) {
+    Login("0001", "Recife", true);
     OpenPlain();
     TfrmAlteraPlano* closing = frmAlteraPlano;
     closing->sbtFechar->Click();
@@ -171,16 +266,18 @@ TEST_F(EntryTest, ClosingDisconnectsAndAReopenedScreenSkipsTheFirstActivation) {
     EXPECT_TRUE(Frm().netAlteraPlanoVoo->Connected());
     EXPECT_EQ(Calls("GetParamComis"), 2);
     EXPECT_FALSE(boPrimVez);
-    EXPECT_FALSE(boActive);                 // no initial page activation
-    EXPECT_EQ(Frm().medFilial->Text(), ""); // no branch default
-    EXPECT_FALSE(Frm().mnuPrevPax->Checked());
+    EXPECT_TRUE(boActive);
+    // The branch default and its lock, as on the first screen.
+    EXPECT_EQ(Frm().medFilial->Text(), "0001");
+    EXPECT_FALSE(Frm().medFilial->Enabled());
+    EXPECT_TRUE(Frm().mnuPrevPax->Checked());
 
     // The operator's close goes the same way.
     ASSERT_TRUE(Frm().sbtFechar->UserClick());
     EXPECT_EQ(frmAlteraPlano, nullptr);
 }
 
-TEST_F(EntryTest, AFailedFirstActivationRunsThePrefillAgainButNotTheInitialPage) {
+TEST_F(EntryTest, AFailedPrefillLeavesTheScreenOpenAndTheNextOpeningFillsItAgain) {
     TfrmOrigem& origin = Origin();
     TfrmOrigem::SetRow(*origin.cdsVooProd, "XX", "1234");
     origin.FocusControl(origin.edtOutro);
@@ -188,32 +285,24 @@ TEST_F(EntryTest, AFailedFirstActivationRunsThePrefillAgainButNotTheInitialPage)
     EXPECT_EQ(Errors(), "error:Companhia não cadastrada ou que não possui plano de vôo gerado para "
                         "a data informada.;");
     ASSERT_NE(frmAlteraPlano, nullptr);
-    EXPECT_TRUE(boPrimVez);
+    EXPECT_FALSE(boPrimVez);
     EXPECT_TRUE(boActive);
+    EXPECT_EQ(StLocalCriacao, "");
     EXPECT_EQ(Screen->Cursor(), TCursor::crDefault);
     EXPECT_EQ(ShowAviDepth(), 0);
     EXPECT_EQ(FocusedName(), "medSgCia");
     ClearMessages();
 
-    // The operator comes back to the screen later: the pre-fill runs again; the initial page
-    // activation (and its repaint) does not.
-    TfrmOrigem::SetRow(*origin.cdsVooProd, "G3", "5678");
-    ASSERT_TRUE(origin.UserActivate());
-    HeadlessUI().SetRecording(true);
-    ASSERT_TRUE(Frm().UserActivate()) << Errors();
-    HeadlessUI().SetRecording(false);
-    const auto& changes = HeadlessUI().Changes();
-    EXPECT_EQ(std::count(changes.begin(), changes.end(), "frmAlteraPlano.Repaint"), 1);
-    EXPECT_FALSE(boPrimVez);
-    EXPECT_EQ(Frm().medNrVoo->Text(), "5678");
-    EXPECT_EQ(Rows(*Frm().cdsPrevisaoPax, {"SGCLASSE", "QTTOTPAXAT"}), "Y,90");
-    EXPECT_EQ(Errors(), "");
-
-    // Later activations only refresh the code masks.
+    // Coming back to the screen loads nothing by itself; the next opening does.
     const int dataCalls = Calls("GetDados");
     ASSERT_TRUE(origin.UserActivate());
     ASSERT_TRUE(Frm().UserActivate());
     EXPECT_EQ(Calls("GetDados"), dataCalls);
+    TfrmOrigem::SetRow(*origin.cdsVooProd, "G3", "5678");
+    ASSERT_TRUE(Open(FromOrigin("PROGRAMA"))) << Errors();
+    EXPECT_EQ(Frm().medNrVoo->Text(), "5678");
+    EXPECT_EQ(Rows(*Frm().cdsPrevisaoPax, {"SGCLASSE", "QTTOTPAXAT"}), "Y,90");
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(EntryTest, TheScreenFillsA640By480DisplayOnly) {

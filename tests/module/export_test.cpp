@@ -1,6 +1,10 @@
 // The package as the host loads it: by file name with dlopen, the entry found by its plain
 // name, and the unit state at its load values.
+#include <cxxabi.h>
 #include <dlfcn.h>
+
+#include <cstdlib>
+#include <memory>
 
 #include "support/screen_fixture.h"
 
@@ -64,8 +68,26 @@ TEST_F(ExportTest, TheHostFindsIniProcByItsPlainNameAndOpensTheScreen) {
     auto entry = reinterpret_cast<TIniProc>(dlsym(handle, "IniProc"));
     ASSERT_NE(entry, nullptr) << dlerror();
     EXPECT_EQ(entry, &IniProc);
-    // The package keeps its inner workings to itself.
-    EXPECT_EQ(dlsym(handle, "_ZN12_GLOBAL__N_16FormOfReferenceERK7Variant"), nullptr);
+    // The package keeps its inner workings to itself: FormOrigem() has external linkage inside
+    // the package but is not part of its interface. The mangled names are checked to name
+    // the functions meant, so a misspelling cannot pass for a hidden symbol.
+    struct Symbol {
+        const char *mangled, *demangled;
+        bool exported; // the exported one shows the names are looked up as the host would
+    };
+    const Symbol symbols[] = {
+        {"_Z10FormOrigemv", "FormOrigem()", false},
+        {"_Z14ResetUnitStatev", "ResetUnitState()", true},
+    };
+    for (const Symbol& s : symbols) {
+        SCOPED_TRACE(s.mangled);
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> name(
+            abi::__cxa_demangle(s.mangled, nullptr, nullptr, &status), std::free);
+        ASSERT_EQ(status, 0);
+        EXPECT_STREQ(name.get(), s.demangled);
+        EXPECT_EQ(dlsym(handle, s.mangled) != nullptr, s.exported);
+    }
 
     ASSERT_TRUE(Application->RunUserAction([&] { entry(Variant()); })) << Errors();
     ASSERT_NE(frmAlteraPlano, nullptr);

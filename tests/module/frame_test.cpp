@@ -231,15 +231,65 @@ TEST_F(FrameTest, TheHeaderControlsInTabOrderWithTheirSettings) {
     EXPECT_EQ(Frm().qryFilial->FieldByName("NMFILIAL").Size(), 30);
 }
 
-TEST_F(FrameTest, TheCatalogHoldsTheHeadersMessages) {
-    for (const char* key : {"CDFILIAL_IsNull", "CDFILIAL_NotFound", "Data_Deve", "Cia_Deve",
-                            "cia_erro", "NrVoo_Deve", "NrVoo_Erro", "cia", "voo", "Eser_N_inf",
-                            "Evoo_Ciclo", "erro_delivery", "Qtde_Maior_Suportada"})
-        EXPECT_TRUE(Frm().msgPadrao->Has(key)) << key;
-    EXPECT_EQ(Frm().msgPadrao->Msg("cia"),
-              "Companhia(s)|Não há companhia cadastrada com plano de vôo gerado para a data "
-              "informada.");
-    EXPECT_EQ(EmbeddedCatalog("msgPadrao").Count(), 115);
+TEST_F(FrameTest, TheCatalogGivesEachRoomsTextsByKeyWhateverTheCase) {
+    struct Case {
+        const char *key, *text;
+    };
+    // The header's texts (plan/) and the pages' and commands' (module/) are one catalog.
+    const Case cases[] = {
+        {"CDFILIAL_IsNull", "Filial deve ser informada."},
+        {"cdfilial_notfound", "Filial não cadastrada."},
+        {"Data_Deve", "Data do plano de voô deve ser informada."},
+        {"NRVOO_ERRO", "Vôo não cadastrado para a companhia informada."},
+        {"cia",
+         "Companhia(s)|Não há companhia cadastrada com plano de vôo gerado para a data informada."},
+        {"voo", "Vôo(s)"},
+        {"Canc_Serv", "Confirma cancelamento deste serviço?"},
+        {"erro_delivery", "Exclusão não permitida. Já foram emitidos deliverys para alguns "
+                          "serviços deste vôo."},
+        {"Qtde_Maior_Suportada", "Quantidade de passageiros informada é superior à capacidade "
+                                 "da configuração da classe. Confirma a alteração?"},
+        {"Obs", "Motivo do Cancelamento"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(Frm().msgPadrao->Has(c.key));
+        EXPECT_EQ(Frm().msgPadrao->Msg(c.key), c.text);
+    }
+    EXPECT_FALSE(Frm().msgPadrao->Has("CDFILIAL"));
+    // The placeholders are filled in order.
+    EXPECT_NE(FormatMsg(Frm().msgPadrao->Msg("Evoo_Ciclo"), {"G3"}).find("companhia 'G3'"),
+              std::string::npos);
+    const TCatalog& catalog = EmbeddedCatalog("msgPadrao");
+    for (const std::string& key : catalog.Keys())
+        EXPECT_FALSE(catalog.Find(key)->empty()) << key;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, F1AndTheHelpButtonOpenTheScreensHelpTopic) {
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"F1 in the header", [&] { Frm().medSgCia->UserKey(VK_F1); }},
+        {"F1 in the branch field", [&] { Frm().medFilial->UserKey(VK_F1); }},
+        {"help button", [&] { Frm().sbtAjuda->UserClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearMessages();
+        c.ask();
+        ASSERT_EQ(Dialogs().ShownDialogs().size(), 1u) << Errors();
+        EXPECT_EQ(Dialogs().ShownDialogs()[0].kind, "help");
+        EXPECT_EQ(Dialogs().ShownDialogs()[0].text, "Atehelp.hlp");
+        EXPECT_EQ(Dialogs().ShownDialogs()[0].helpContext, 10101500);
+    }
+    // F1 types nothing into the field.
+    EXPECT_EQ(Frm().medSgCia->Text(), "");
 }
 
 } // namespace

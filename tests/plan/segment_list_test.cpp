@@ -37,7 +37,7 @@ TEST_F(SegmentListTest, AThreeSegmentFlightGivesThreeEntriesWithTheirKeysFirstCh
     EXPECT_EQ(objVooTrecho.get(), Frm().cbbTrecho->Items().ObjectAs<TVOOTRECHO>(2));
 }
 
-TEST_F(SegmentListTest, UnderTheProgrammeContextTheProgrammesSegmentIsChosenOnce) {
+TEST_F(SegmentListTest, TheProgrammesSegmentIsChosenAndTheNextFillChoosesTheFirst) {
     struct Case {
         const char *flight, *from, *to, *segments;
     };
@@ -49,10 +49,8 @@ TEST_F(SegmentListTest, UnderTheProgrammeContextTheProgrammesSegmentIsChosenOnce
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.flight) + " " + c.from + "-" + c.to);
         TfrmOrigem::SetRow(*Origin().cdsVooProd, "G3", c.flight, c.from, c.to);
-        // The programme opens the screen that is already open: only the context changes.
+        // The programme opens the screen that is already open.
         ASSERT_TRUE(Open(VariantArray{"Programa", FormReference(&Origin())})) << Errors();
-        EXPECT_EQ(StLocalCriacao, "PROGRAMA");
-        EnterKey("1", "G3", c.flight);
         EXPECT_EQ(Segments(), c.segments);
         EXPECT_EQ(StLocalCriacao, "");
 
@@ -62,14 +60,6 @@ TEST_F(SegmentListTest, UnderTheProgrammeContextTheProgrammesSegmentIsChosenOnce
         EXPECT_EQ(Frm().cbbTrecho->ItemIndex(), 0);
         EXPECT_EQ(Errors(), "");
     }
-}
-
-TEST_F(SegmentListTest, TheLeftHeaderLoadsThePlanOfTheSegmentChosenFromTheProgramme) {
-    TfrmOrigem::SetRow(*Origin().cdsVooProd, "G3", "1234", "FOR", "GRU");
-    ASSERT_TRUE(Open(VariantArray{"PROGRAMA", FormReference(&Origin())}));
-    EnterKey("1", "G3", "1234");
-    ASSERT_TRUE(LeaveHeader()) << Errors();
-    EXPECT_EQ(Rows(*Frm().cdsPrevisaoPax, {"CDTRECHO", "QTTOTPAXAT"}), "03,100");
 }
 
 } // namespace

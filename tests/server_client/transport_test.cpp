@@ -34,7 +34,8 @@ TEST(NetTransport, UnreachableServerNamesTheAddress) {
         FAIL() << "connected to a closed port";
     } catch (const ENetError& e) {
         EXPECT_NE(
-            std::string(e.what()).find("Cannot reach the application server at " + Where(port)),
+            std::string(e.what()).find("Não foi possível conectar ao servidor de aplicação em " +
+                                       Where(port) + ": conexão recusada"),
             std::string::npos)
             << e.what();
     }
@@ -47,10 +48,10 @@ TEST(NetTransport, AddressMissingOrInvalid) {
         int port;
         const char* expected;
     } cases[] = {
-        {"", 8080, "No application server address"},
-        {"127.0.0.1", 0, "port 0 of 127.0.0.1 is not a valid port"},
-        {"127.0.0.1", 70000, "port 70000"},
-        {"no-such-host.invalid", 8080, "does not resolve"},
+        {"", 8080, "O endereço do servidor de aplicação não foi informado."},
+        {"127.0.0.1", 0, "A porta 0 do servidor de aplicação 127.0.0.1 não é uma porta válida."},
+        {"127.0.0.1", 70000, "A porta 70000"},
+        {"no-such-host.invalid", 8080, "o nome do computador não foi encontrado"},
     };
     for (const Case& c : cases) {
         TNetConnection net;
@@ -76,9 +77,9 @@ TEST(NetTransport, SomethingElseOnThePortIsNoServer) {
         net.Connect();
         FAIL() << "took a web page for a health check";
     } catch (const ENetError& e) {
-        EXPECT_EQ(std::string(e.what()), "The program at " + Where(peer.Port()) +
-                                             " is not an application server: its health check "
-                                             "answered HTTP 404 <html>Not Found</html>");
+        EXPECT_EQ(std::string(e.what()), "O programa em " + Where(peer.Port()) +
+                                             " não é um servidor de aplicação: a verificação "
+                                             "respondeu HTTP 404 <html>Not Found</html>");
     }
     EXPECT_FALSE(net.Connected());
 }
@@ -91,8 +92,8 @@ TEST(NetTransport, CallBeforeConnectIsRefused) {
         FAIL();
     } catch (const ENetError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Not connected to the application server (127.0.0.1:1): connect before "
-                  "calling GetParamComis");
+                  "Sem conexão com o servidor de aplicação (127.0.0.1:1): conecte antes de "
+                  "chamar GetParamComis.");
     }
 }
 
@@ -104,15 +105,17 @@ TEST(NetTransport, BrokenAnswersRaiseAndChangeNothing) {
         Reply reply;
         const char* expected;
     } cases[] = {
-        {"not json", {RawServer::Http(200, "<html>oops</html>")}, "HTTP 200, not JSON: <html>"},
-        {"gateway page", {RawServer::Http(502, "Bad gateway")}, "HTTP 502, not JSON"},
-        {"not http", {"SSH-2.0-OpenSSH_9.2\r\n\r\n", true}, "sent an answer that is not HTTP"},
-        {"dropped", {"", true}, "broke before the answer was complete"},
-        {"truncated", {truncated, true}, "broke before the answer was complete"},
-        {"array", {RawServer::Http(200, "[1,2]")}, "not a JSON object"},
-        {"no result", {RawServer::Http(200, R"({"refs":[1]})")}, "(no result)"},
-        {"no refs", {RawServer::Http(200, R"({"result":1})")}, "(no refs)"},
-        {"refs short", {RawServer::Http(200, R"({"result":1,"refs":[]})")}, "0 refs for 1"},
+        {"not json", {RawServer::Http(200, "<html>oops</html>")}, "HTTP 200, não é JSON: <html>"},
+        {"gateway page", {RawServer::Http(502, "Bad gateway")}, "HTTP 502, não é JSON"},
+        {"not http", {"SSH-2.0-OpenSSH_9.2\r\n\r\n", true}, "enviou uma resposta que não é HTTP"},
+        {"dropped", {"", true}, "caiu antes de a resposta terminar"},
+        {"truncated", {truncated, true}, "caiu antes de a resposta terminar"},
+        {"array", {RawServer::Http(200, "[1,2]")}, "não é um objeto JSON"},
+        {"no result", {RawServer::Http(200, R"({"refs":[1]})")}, "(sem resultado)"},
+        {"no refs", {RawServer::Http(200, R"({"result":1})")}, "(sem os valores de retorno)"},
+        {"refs short",
+         {RawServer::Http(200, R"({"result":1,"refs":[]})")},
+         "0 valores de retorno para 1"},
         {"bad value",
          {RawServer::Http(200, R"({"result":{"$when":1},"refs":[2]})")},
          "An object in a value must be"},
@@ -121,10 +124,10 @@ TEST(NetTransport, BrokenAnswersRaiseAndChangeNothing) {
          "not an ISO 8601 date-time"},
         {"error without message",
          {RawServer::Http(400, R"({"error":{"text":"x"}})")},
-         "an error without a message"},
+         "um erro sem mensagem"},
         {"status without error",
          {RawServer::Http(500, R"({"result":1,"refs":[1]})")},
-         "HTTP 500 without an error message"},
+         "HTTP 500 sem mensagem de erro"},
     };
     for (const Case& c : cases) {
         RawServer peer([&](int, int, const std::string& target) {
@@ -311,7 +314,7 @@ TEST(NetTransport, SilentServerTimesOut) {
         net.Call("GetVoo");
         FAIL();
     } catch (const ENetError& e) {
-        EXPECT_EQ(std::string(e.what()), "The application server at " + Where(peer.Port()) +
-                                             " did not answer within 100 ms");
+        EXPECT_EQ(std::string(e.what()),
+                  "O servidor de aplicação em " + Where(peer.Port()) + " não respondeu em 100 ms.");
     }
 }

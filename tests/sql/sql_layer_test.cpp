@@ -62,7 +62,8 @@ class SqlLayerTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         if (GetParam() == "postgresql" && sqltest::AdminLocation().empty())
-            GTEST_SKIP() << "ATE_TEST_PG names no PostgreSQL server";
+            GTEST_SKIP()
+                << "PostgreSQL cases: set ATE_TEST_PG (eval \"$(scripts/start-test-postgres)\")";
         db_ = std::make_unique<sqltest::TestDatabase>(GetParam());
         session_ = db_->Open(SqlAccess::ReadWrite);
     }

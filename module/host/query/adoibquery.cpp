@@ -81,7 +81,7 @@ void TADOIBQuery::Open() {
         } else if (TField* field = master ? master->FindField(name) : nullptr) {
             values.push_back(field->AsVariant());
         } else {
-            values.push_back(Variant());
+            values.emplace_back(); // null: built in place (no moved-from temporary)
         }
     }
 

@@ -130,6 +130,31 @@ TEST_F(EditTest, MasksShapeWhatIsTypedShownAndStored) {
     }
 }
 
+TEST_F(EditTest, AClickIntoAMaskedFieldTypesFromTheFirstFreePosition) {
+    struct Case {
+        const char *mask, *before;
+        int clicked;
+        const char *typed, *shown;
+    };
+    const Case cases[] = {
+        {">aaaa;0; ", "", 3, "rec", "REC "},              // empty: from the start
+        {">aaaa;0; ", "s", 4, "b", "SB  "},               // after what was given
+        {">aaaa;0; ", "sbxx", 1, "c", "SCXX"},            // inside the text: where clicked
+        {"!99/99/9999;1;_", "18", 9, "12", "18/12/____"}, // past the literal
+        {"!99/99/9999;1;_", "", 6, "1812", "18/12/____"},
+        {"", "ab", 1, "x", "axb"}, // no mask: where clicked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " clicked at " + std::to_string(c.clicked));
+        TMaskEdit& med = Add<TMaskEdit>(std::string("medClick") + std::to_string(&c - cases));
+        med.SetEditMask(c.mask);
+        med.UserType(c.before);
+        med.UserPlaceCaret(c.clicked);
+        med.UserType(c.typed);
+        EXPECT_EQ(med.EditText(), c.shown);
+    }
+}
+
 TEST_F(EditTest, AMaskedTextFromCodeIsShownWithItsLiterals) {
     TMaskEdit& med = Add<TMaskEdit>("medHora");
     med.SetEditMask("!99:99;0; ");
