@@ -9,9 +9,13 @@ namespace appserver {
 namespace {
 
 const std::vector<FieldDef> historyFields = {
-    {"NRSEQHIST", FieldKind::Integer, 0}, {"DTHRHIST", FieldKind::DateTime, 0},
-    {"NMMETODO", FieldKind::Text, 40},    {"CDOPERADOR", FieldKind::Text, 12},
-    {"CDOPERLIB", FieldKind::Text, 12},   {"TXALTERACAO", FieldKind::Text, 0},
+    {"NRSEQHIST", FieldKind::Integer, 0},
+    {"DTHRHIST", FieldKind::DateTime, 0},
+    {"NMMETODO", FieldKind::Text, 40},
+    {"CDOPERADOR", FieldKind::Text, 12},
+    {"CDOPERLIB", FieldKind::Text, 12},
+    // The changed rows as JSON: as long as a write's rows make it (a packet's text needs a size).
+    {"TXALTERACAO", FieldKind::Text, 1 << 20},
 };
 
 void WriteRow(JsonWriter& w, const std::optional<RowValues>& row) {

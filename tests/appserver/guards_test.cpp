@@ -337,6 +337,11 @@ TEST_P(ReleaseOverHttpTest, TheReleaseIsRecordedForTheCallersSession) {
         EXPECT_EQ(row.get<std::string>(2), "ANA");
     }
     EXPECT_EQ(count, 1);
+
+    // The plan's history goes over the wire as a packet like every read.
+    RpcAnswer history = client.Rpc(token, "GetHistPlano", {"0001", "0002", "0999", "01", Day(-2)});
+    ASSERT_TRUE(history.ok) << history.error;
+    EXPECT_EQ(history.result.AsPacket().fields.size(), 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReleaseOverHttpTest, ::testing::ValuesIn(Backends()),
