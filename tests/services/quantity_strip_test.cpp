@@ -159,4 +159,50 @@ TEST_F(QuantityStripTest, ACatalogPickKeepsTheFixedQuantityTypeAndZeros) {
     Cds().Cancel();
 }
 
+TEST_F(QuantityStripTest, TheFlightsServiceOfEachProportionTypeFillsANewRow) {
+    // 150 forecast passengers in class Y; S001's band for 100 to 199 passengers is 9.
+    db_->Exec("INSERT INTO PROPSERVICO VALUES ('0001', '0003', 'S001', 100, 199, 9)");
+    struct Case {
+        const char* type;
+        double proportion, loading;
+        double requested, propShown, loadShown, standby;
+        int item;
+        const char* panels;
+    };
+    const Case cases[] = {
+        {"1", 0, 0, 150, 0, 0, 2, 0, "-/-"},
+        {"2", 4, 0, 38, 4, 0, 2, 1, "fixa/-"},
+        {"3", 0, 0, 9, 0, 0, 2, 2, "-/-"},
+        {"4", 0, 50, 75, 0, 50, 2, 3, "-/loading"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        db_->Exec("DELETE FROM CONFIGSERV");
+        db_->Exec("INSERT INTO CONFIGSERV (CDFILIAL, CDCIA, IDNIVELCS, NRVOO, CDTRECHO, "
+                  "SGPREFIXO, CDEQUIP, CDCLASSE, CDCICLO, CDSERVICO, IDPROPSERV, NRPROPAX, "
+                  "VRLOADSE, QTSERV, QTSESTBY) VALUES ('0001', '0003', '1', '1234', '01', '', "
+                  "'', '01', '', 'S001', :t, :n, :l, 0, 2)",
+                  {c.type, c.proportion, c.loading});
+        ClearMessages();
+        ASSERT_TRUE(Application->RunUserAction([&] { Cds().Append(); })) << Errors();
+        ASSERT_TRUE(Frm().dbgServPlanoLog->UserSelectColumn("CDARVSERV"));
+        Dialogs().PickRow(1);
+        ASSERT_TRUE(Application->RunUserAction([&] {
+            Frm().dbgServPlanoLog->UserKey('S', ssCtrl);
+        })) << Errors();
+        EXPECT_EQ(F("CDSERVICO").AsString(), "S001");
+        EXPECT_EQ(F("IDTIPSCBOSP").AsString(), c.type);
+        EXPECT_EQ(F("QTTOTPAXAT").AsFloat(), 150);
+        EXPECT_EQ(F("QTSESOLICSP").AsFloat(), c.requested);
+        EXPECT_EQ(F("NRPROPAXSP").AsFloat(), c.propShown);
+        EXPECT_EQ(F("VRLOADSESP").AsFloat(), c.loadShown);
+        EXPECT_EQ(F("QTSERVFIXSP").AsFloat(), 0);
+        EXPECT_EQ(F("QTSESBYPRSP").AsFloat(), c.standby);
+        EXPECT_EQ(F("QTATUAPRODSP").AsFloat(), c.requested + c.standby);
+        EXPECT_EQ(Frm().cbbProporcao->ItemIndex(), c.item);
+        EXPECT_EQ(Panels(), c.panels);
+        Cds().Cancel();
+    }
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // Cancelling and deleting a service on the services page against the in-process server: the
 // question, the refusals and the state after a failed cancellation; the grid's deletion with
 // its question and what the server then holds.
+#include <functional>
+
 #include "support/screen_fixture.h"
 
 namespace {
@@ -112,6 +114,39 @@ TEST_F(ServiceRemovalTest, TheDeletionCommandLeavesTheGridOnTheNextRow) {
     EXPECT_EQ(Cds().RecordCount(), 1);
     EXPECT_EQ(Cds().FieldByName("NRITEMPLANSP").AsFloat(), 2);
     EXPECT_EQ(Frm().cdsPlanoVoo->RecordCount(), 1) << "the flight data came with the answer";
+}
+
+TEST_F(ServiceRemovalTest, TheDeletionRefusesAGeneratedBreakdownAndAPastPlan) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plan before today", [&] { PlatformClock::Set(FixtureDay() + 1 + EncodeTime(8, 0)); },
+         "Manutenção não permitida. A data do plano de vôo é menor do que a data de hoje."},
+        {"breakdown generated",
+         [&] {
+             db_->Exec("UPDATE PLANOVOO SET IDBREAKGERA = '2' WHERE NRVOO = '1234' AND "
+                       "CDTRECHO = '01'");
+             // The flight entered again: its segments are read with the breakdown's mark.
+             EnterKey("1", "G3", "1234");
+             ASSERT_TRUE(LeaveHeader()) << Errors();
+             ASSERT_TRUE(Frm().pgcPadrao->UserSelectPage(1)) << Errors();
+         },
+         "Exclusão não permitida. Breakdown já gerado para este vôo."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlatformClock::Set(FixtureDay() + EncodeTime(8, 0));
+        c.arrange();
+        ClearMessages(); // no answer scripted: the refusal comes before any question
+        EXPECT_FALSE(Application->RunUserAction([&] { Frm().ExcluiServico(); }));
+        EXPECT_NE(Errors().find(c.text), std::string::npos) << Errors();
+        EXPECT_EQ(Errors().find("Confirma"), std::string::npos) << Errors();
+        EXPECT_EQ(Calls("ExcluiServico"), 0);
+        EXPECT_EQ(Cds().RecordCount(), 2);
+    }
 }
 
 } // namespace

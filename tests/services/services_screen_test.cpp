@@ -238,4 +238,31 @@ TEST_F(ServicesScreenTest, TwoScreensPostingOneServiceTheSecondIsRefusedAndNothi
               "99.0");
 }
 
+TEST_F(ServicesScreenTest, ASpecialServicePickedFromItsSearchTakesThePassengersName) {
+    db_->Exec("INSERT INTO SERVICO (CDSERVICO, CDARVSERV, DSSERVICO, SGUNIDADE, IDTIPMANUAL, "
+              "IDSERVESP, CDSETOR) VALUES ('S004', '1.02.004', 'Refeição sem glúten', 'UN', '1', "
+              "'2', 'S1')");
+    db_->Exec("INSERT INTO COMPOSERV (CDSERVICO, NRSEQCOMP, DSITEMCOMP, QTITEMCOMP, CDSETOR, "
+              "DTINIVIGCOMP) VALUES ('S004', 1, 'item', 1, 'S1', :a)",
+              {Variant::FromDateTime(FixtureDay() - 30)});
+    db_->Exec("INSERT INTO ITTABPRECOSE VALUES ('0001', '0003', '001', '4', 'S004', 40, 1.5, "
+              "2.5, '1')");
+    ASSERT_TRUE(Application->RunUserAction([&] { Cds().Append(); })) << Errors();
+    EXPECT_FALSE(Frm().dbeNmPassageiro->Visible()) << "a new row is no special service yet";
+    ASSERT_TRUE(Frm().dbgServPlanoLog->UserSelectColumn("CDARVSERV"));
+    Dialogs().PickRow(1);
+    ASSERT_TRUE(Application->RunUserAction([&] { Frm().dbgServPlanoLog->UserKey('E', ssCtrl); }))
+        << Errors();
+    ASSERT_EQ(F("CDSERVICO").AsString(), "S004") << Errors();
+    EXPECT_EQ(F("IDSERVESP").AsString(), "2");
+    ASSERT_TRUE(Frm().dbeNmPassageiro->Visible());
+    EXPECT_TRUE(Frm().lblPassageiro->Visible());
+    Type(*Frm().dbeNmPassageiro, "MARIA SOUZA");
+    ASSERT_TRUE(Application->RunUserAction([&] { F("QTSERVFIXSP").SetAsFloat(1); }));
+    ASSERT_TRUE(Post()) << Errors();
+    EXPECT_EQ(Stored("SELECT NMPAXESPSP FROM SERVPLANO WHERE CDSERVICO = 'S004'"), "MARIA SOUZA");
+    EXPECT_EQ(F("NMPAXESPSP").AsString(), "MARIA SOUZA") << "reloaded from the answer";
+    EXPECT_TRUE(Frm().dbeNmPassageiro->Visible()) << "the grid stands on the special service";
+}
+
 } // namespace
