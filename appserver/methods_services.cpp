@@ -107,7 +107,7 @@ Variant CalculaQuantidades(CallContext& call) {
     r.standby = call.Number(12);
     std::optional<double> band;
     if (r.type == "3")
-        band = FindProportionBand(call.db, at.branch, at.airline, at.service, r.passengers);
+        band = PropServicoBands(call.db, at.branch, at.airline, at.service)(r.passengers);
     const Quantities q = ComputeQuantities(r, FindConfiguredService(call.db, at), band);
     DataPacket packet;
     packet.fields = calculaFields;

@@ -80,16 +80,4 @@ std::optional<ConfiguredService> FindConfiguredService(Connection& db, const Ser
     return std::nullopt;
 }
 
-std::optional<double> FindProportionBand(Connection& db, const std::string& branch,
-                                         const std::string& airline, const std::string& service,
-                                         double passengers) {
-    const Variant found =
-        db.Value("SELECT QTSERVICO FROM PROPSERVICO WHERE CDFILIAL = :f AND CDCIA = :c "
-                 "AND CDSERVICO = :s AND QTPAXDE <= :p1 AND QTPAXATE >= :p2 ORDER BY QTPAXDE",
-                 {branch, airline, service, passengers, passengers}, FieldKind::Number);
-    if (found.IsNull())
-        return std::nullopt;
-    return found.AsDouble();
-}
-
 } // namespace appserver

@@ -50,8 +50,6 @@ struct ServiceAt {
     std::string service, cls, cycle;
 };
 std::optional<ConfiguredService> FindConfiguredService(Connection& db, const ServiceAt& at);
-std::optional<double> FindProportionBand(Connection& db, const std::string& branch,
-                                         const std::string& airline, const std::string& service,
-                                         double passengers);
+// The variable-proportion band is PropServicoBands of quantities.h.
 
 } // namespace appserver
