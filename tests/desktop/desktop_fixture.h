@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/main_window.h"
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_keys.h"
 #include "desktop/qt_widgetset.h"
@@ -145,6 +147,28 @@ protected:
     // The widget of a component, as the type the test expects.
     template <class W> W* WidgetOf(const TComponent* component) {
         return qobject_cast<W*>(QtUI().WidgetOf(component));
+    }
+    // The host's main window, shown and active, the module's forms opening in its MDI area.
+    std::unique_ptr<TMainWindow> ShowMainWindow() {
+        auto window = std::make_unique<TMainWindow>(Qt());
+        Qt().SetMdiArea(window->Mdi());
+        Qt().SetMainWindow(window.get());
+        window->resize(1100, 760);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        Settle();
+        return window;
+    }
+    // The operator clicks into a field, replaces what is there by `text` and leaves it.
+    void TypeAndLeave(TComponent* field, const QString& text) {
+        QWidget* w = WidgetOf<QWidget>(field);
+        QTest::mouseClick(w, Qt::LeftButton);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier); // select what is there
+        QTest::keyClick(w, Qt::Key_Delete);
+        QTest::keyClicks(w, text);
+        QTest::keyClick(w, Qt::Key_Tab);
+        Settle();
     }
     // Lets Qt deliver what is queued (timers, deferred deletes, layout).
     static void Settle() {

@@ -37,14 +37,7 @@ protected:
         // G3's aircraft at the branch: the equipment the plans fly with and its prefix.
         server->Db().Exec("INSERT INTO EQUIPCIA VALUES ('0001', '0003', '0001')");
         server->Db().Exec("INSERT INTO PREFIXOCIA VALUES ('0001', '0003', 'PR-GUA', '0001')");
-        window = std::make_unique<TMainWindow>(Qt());
-        Qt().SetMdiArea(window->Mdi());
-        Qt().SetMainWindow(window.get());
-        window->resize(1100, 760);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        Settle();
+        window = ShowMainWindow();
     }
     void TearDown() override {
         DesktopTest::TearDown();
@@ -53,15 +46,6 @@ protected:
         PlatformClock::UseSystem();
     }
     template <class W> W* In(TComponent* c) { return WidgetOf<W>(c); }
-    void TypeAndLeave(TComponent* field, const QString& text) {
-        QWidget* w = In<QWidget>(field);
-        QTest::mouseClick(w, Qt::LeftButton);
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(w, Qt::Key_Delete);
-        QTest::keyClicks(w, text);
-        QTest::keyClick(w, Qt::Key_Tab);
-        Settle();
-    }
     // The plan screen on G3 1234's first segment, its flight page shown.
     TfrmAlteraPlano& OpenFlightPage() {
         window->findChild<QAction*>("actAlteraPlano")->trigger();

@@ -40,14 +40,7 @@ protected:
                           "IDTIPSCBOSP) VALUES ('0001', '0003', '1234', '01', :d, 2, '02', "
                           "'S001', '1', '1')",
                           {Variant::FromDateTime(FixtureDay())});
-        window = std::make_unique<TMainWindow>(Qt());
-        Qt().SetMdiArea(window->Mdi());
-        Qt().SetMainWindow(window.get());
-        window->resize(1100, 760);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        Settle();
+        window = ShowMainWindow();
     }
     void TearDown() override {
         DesktopTest::TearDown();
@@ -56,15 +49,6 @@ protected:
         PlatformClock::UseSystem();
     }
     template <class W> W* In(TComponent* c) { return WidgetOf<W>(c); }
-    void TypeAndLeave(TComponent* field, const QString& text) {
-        QWidget* w = In<QWidget>(field);
-        QTest::mouseClick(w, Qt::LeftButton);
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(w, Qt::Key_Delete);
-        QTest::keyClicks(w, text);
-        QTest::keyClick(w, Qt::Key_Tab);
-        Settle();
-    }
     std::string Rows(QTableView* view, int columns) {
         std::string text;
         for (int r = 0; r < view->model()->rowCount(); ++r) {

@@ -44,14 +44,7 @@ protected:
         ResetUnitState();
         server = std::make_unique<TFixtureServer>();
         server->Login();
-        window = std::make_unique<TMainWindow>(Qt());
-        Qt().SetMdiArea(window->Mdi());
-        Qt().SetMainWindow(window.get());
-        window->resize(1100, 760);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        Settle();
+        window = ShowMainWindow();
     }
     void TearDown() override {
         DesktopTest::TearDown();
@@ -70,15 +63,6 @@ protected:
     }
     template <class W> W* In(TComponent* c) { return WidgetOf<W>(c); }
     // Types into a field's widget and leaves it with Tab, as the person does.
-    void TypeAndLeave(TComponent* field, const QString& text) {
-        QWidget* w = In<QWidget>(field);
-        QTest::mouseClick(w, Qt::LeftButton);
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier); // select what is there
-        QTest::keyClick(w, Qt::Key_Delete);
-        QTest::keyClicks(w, text);
-        QTest::keyClick(w, Qt::Key_Tab);
-        Settle();
-    }
     std::string Rows(QTableView* view, int columns) {
         std::string text;
         for (int r = 0; r < view->model()->rowCount(); ++r) {

@@ -30,29 +30,13 @@ protected:
         ResetUnitState();
         server = std::make_unique<TFixtureServer>();
         server->Login();
-        window = std::make_unique<TMainWindow>(Qt());
-        Qt().SetMdiArea(window->Mdi());
-        Qt().SetMainWindow(window.get());
-        window->resize(1100, 760);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        Settle();
+        window = ShowMainWindow();
     }
     void TearDown() override {
         DesktopTest::TearDown();
         window.reset();
         server.reset();
         PlatformClock::UseSystem();
-    }
-    void TypeAndLeave(TComponent* field, const QString& text) {
-        QWidget* w = WidgetOf<QWidget>(field);
-        QTest::mouseClick(w, Qt::LeftButton);
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(w, Qt::Key_Delete);
-        QTest::keyClicks(w, text);
-        QTest::keyClick(w, Qt::Key_Tab);
-        Settle();
     }
 
     std::unique_ptr<TFixtureServer> server;
