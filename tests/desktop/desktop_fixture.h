@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -169,6 +171,19 @@ protected:
         QTest::keyClicks(w, text);
         QTest::keyClick(w, Qt::Key_Tab);
         Settle();
+    }
+    // With ATE_SHOTS set to a folder: a picture of every window shown now, as <name>-<n>.png,
+    // so that a person can look at what the test drove.
+    static void Shot(const std::string& name) {
+        const char* folder = std::getenv("ATE_SHOTS");
+        if (!folder)
+            return;
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                w->grab().save(QString::fromUtf8(folder) + "/" + QString::fromStdString(name) +
+                               "-" + QString::number(n++) + ".png");
+        }
     }
     // Lets Qt deliver what is queued (timers, deferred deletes, layout).
     static void Settle() {

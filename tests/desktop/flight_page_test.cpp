@@ -99,6 +99,7 @@ TEST_F(FlightDesktopTest, TheOperatorChangesTheTimesAndCancelsTheFlightWithCharg
     player->Click("OK");
     QTest::mouseClick(In<QRadioButton>(frm.rdbCancCob), Qt::LeftButton);
     Settle();
+    Shot("flight-page");
     EXPECT_EQ(Stored("IDSITABASPV"), "4");
     EXPECT_TRUE(In<QRadioButton>(frm.rdbCancCob)->isChecked());
     EXPECT_NE(player->Trace().find("Cancelamento efetuado com sucesso."), std::string::npos)

@@ -51,9 +51,11 @@ TEST_F(ReportWindowTest, FromTheFormAPersonPreviewsTheCancelledPlans) {
         ASSERT_NE(form, nullptr);
         form->depDtIniPV->SetDate(Day(0));
         form->depDtFinPV->SetDate(Day(1));
+        Shot("report-form");
         QTimer::singleShot(50, [&] {
             auto* preview = dynamic_cast<TReportPreview*>(QApplication::activeModalWidget());
             ASSERT_NE(preview, nullptr);
+            Shot("report-preview");
             pages = preview->PageCount();
             number = preview->findChild<QLabel*>("atePreviewNumber")->text().toStdString();
             for (const auto& item : preview->Shown().items)

@@ -58,6 +58,7 @@ TEST_F(ServicesPageTest, TheOperatorSwitchesAServicesProportionAndSeesTheQuantit
     QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(1).center());
     Settle();
     ASSERT_EQ(frm.pgcPadrao->ActivePage(), frm.tshServico) << player->Trace();
+    Shot("services-page");
 
     auto* grid = WidgetOf<QTableView>(frm.dbgServPlanoLog);
     ASSERT_NE(grid, nullptr);
