@@ -169,13 +169,19 @@ HttpAnswer Service::Logout(std::string_view authorization, Store::Lease& lease) 
 }
 
 HttpAnswer Service::Health(Store::Lease& lease) {
+    // A table of ours, so that a SQLite file is read too, not only the connection. A broken
+    // connection (the database restarted) is replaced and asked once more.
+    auto ask = [&] { lease->Value("SELECT COUNT(*) FROM SCHEMAVERSAO", {}, FieldKind::Integer); };
     try {
-        // A table of ours, so that a SQLite file is read too, not only the connection.
-        lease->Value("SELECT COUNT(*) FROM SCHEMAVERSAO", {}, FieldKind::Integer);
+        try {
+            ask();
+        } catch (const EStoreError&) {
+            lease.Reopen();
+            ask();
+        }
         return {200, R"({"status":"ok"})", {}};
     } catch (const std::exception& e) {
         log_.warn("health check: the database does not answer: {}", MessageExcerpt(e.what()));
-        lease.Reopen();
         JsonWriter w;
         w.BeginObject();
         w.Key("status");
