@@ -94,7 +94,8 @@ protected:
     // The entries of the plan's change history.
     std::size_t HistoryEntries(TestClient& client, const std::string& token, int day,
                                const std::string& flight) {
-        RpcAnswer history = client.Rpc(token, "GetHistPlano", {"0001", "0002", flight, "01", Day(day)});
+        RpcAnswer history =
+            client.Rpc(token, "GetHistPlano", {"0001", "0002", flight, "01", Day(day)});
         EXPECT_TRUE(history.ok) << history.error;
         return history.ok ? history.result.AsPacket().rows.size() : 0;
     }
@@ -198,9 +199,9 @@ TEST_P(SharedStateTest, AReleaseGivenThroughOneServerHoldsOnTheOther) {
     const std::string token = a.Login("ANA", FixturePassword(), "0001");
     RpcAnswer refused = b.Rpc(token, "CancelaPlanoVoo", Cancel(-2, "0999", "2"), "cancel-1");
     EXPECT_EQ(refused.error, "Período bloqueado. Operação não permitida.");
-    RpcAnswer release = a.Rpc(
-        token, "ConfirmaOperador", {"JOAO", FixturePassword(), "0001", "0002", "0999", "01", Day(-2)},
-        "release-1");
+    RpcAnswer release =
+        a.Rpc(token, "ConfirmaOperador",
+              {"JOAO", FixturePassword(), "0001", "0002", "0999", "01", Day(-2)}, "release-1");
     ASSERT_TRUE(release.ok) << release.error;
     ASSERT_EQ(release.result.AsArray().at(0).AsString(), "S");
     RpcAnswer cancelled = b.Rpc(token, "CancelaPlanoVoo", Cancel(-2, "0999", "2"), "cancel-2");
@@ -230,9 +231,9 @@ TEST_P(SharedStateTest, AWriteCommittedByAServerThatDiedIsAnsweredOnceByTheOther
     });
     freezing->WaitUntilFrozen();
     // The client gives up on A and sends the same request to B.
-    Reply resent = b.Post("/rpc/Ate01500.rdmAlteraPlanoVoo",
-                          TestClient::Envelope("CancelaPlanoVoo", Cancel(0, "3150", "1"), "write-9"),
-                          token);
+    Reply resent =
+        b.Post("/rpc/Ate01500.rdmAlteraPlanoVoo",
+               TestClient::Envelope("CancelaPlanoVoo", Cancel(0, "3150", "1"), "write-9"), token);
     RpcAnswer answer = TestClient::ParseRpc(resent);
     EXPECT_TRUE(answer.ok) << answer.error;
     EXPECT_EQ(HistoryEntries(b, token, 0, "3150"), 1u) << "applied once";
