@@ -7,16 +7,16 @@
 #include "platform/data/dataset.h"
 
 struct TCommandInputs {
-    int page = 0;                                   // 0 forecast, 1 services, 2 flight
+    int page = 0;                                    // 0 forecast, 1 services, 2 flight
     TDataSetState state = TDataSetState::dsInactive; // dtsPadrao's
-    bool rows = false;                              // dtsPadrao's set is open and has rows
-    bool forecastNormal = false;                    // current forecast row's STSERVICO is "Pe"
-    bool servicePending = false;                    // current service's IDSITSERSP is "1"
-    bool segments = false;                          // the segment list has entries
-    bool forecastRows = false;                      // cdsPrevisaoPax is open and has rows
-    bool flightRow = false;                         // cdsPlanoVoo is open and has a row
-    bool planEditing = false;                       // a plan set is in edit or insert
-    bool branchFixed = false;                       // the host's ModuFili
+    bool rows = false;                               // dtsPadrao's set is open and has rows
+    bool forecastNormal = false;                     // current forecast row's STSERVICO is "Pe"
+    bool servicePending = false;                     // current service's IDSITSERSP is "1"
+    bool segments = false;                           // the segment list has entries
+    bool forecastRows = false;                       // cdsPrevisaoPax is open and has rows
+    bool flightRow = false;                          // cdsPlanoVoo is open and has a row
+    bool planEditing = false;                        // a plan set is in edit or insert
+    bool branchFixed = false;                        // the host's ModuFili
     // What the base screen's own state handling has just set.
     bool baseInclude = false, baseAlter = false, baseDelete = false, baseLocate = false,
          baseVerify = false;

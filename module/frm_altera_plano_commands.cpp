@@ -23,14 +23,14 @@ void TfrmAlteraPlano::HabilitaComandos() {
     in.state = dtsPadrao->State();
     in.rows = HasRows(dtsPadrao->DataSet());
     in.forecastRows = HasRows(cdsPrevisaoPax);
-    in.forecastNormal = in.forecastRows && Trim(cdsPrevisaoPax->FieldByName("STSERVICO")
-                                                    .AsString()) == msgPadrao->Msg("Norm");
+    in.forecastNormal =
+        in.forecastRows &&
+        Trim(cdsPrevisaoPax->FieldByName("STSERVICO").AsString()) == msgPadrao->Msg("Norm");
     in.servicePending =
         HasRows(cdsServPlano) && Trim(cdsServPlano->FieldByName("IDSITSERSP").AsString()) == "1";
     in.segments = cbbTrecho->Items().Count() > 0;
     in.flightRow = HasRows(cdsPlanoVoo);
-    in.planEditing =
-        cdsPrevisaoPax->Editing() || cdsServPlano->Editing() || cdsPlanoVoo->Editing();
+    in.planEditing = cdsPrevisaoPax->Editing() || cdsServPlano->Editing() || cdsPlanoVoo->Editing();
     in.branchFixed = ModuFili();
     in.baseInclude = mnuIncluir->Enabled();
     in.baseAlter = mnuAlterar->Enabled();

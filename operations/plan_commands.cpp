@@ -52,13 +52,13 @@ void TOperationsRoom::sbtExcluiVooClick(TComponent*) {
         MensErro(msg.Msg("nao_deleta"));
     // Today's plan or a later one: the deadline before take-off always applies.
     if (Now() > HorarioLimiteExclusao() && !Ask(msg, "not_exclui"))
-        return;
+        throw EAbort();
     // Unlike the other commands, the lock is checked before the command's own question.
     if (!Vd_PeriodoFaturamento(nullptr))
-        return;
+        throw EAbort();
     try {
         if (!Ask(msg, "exclui_plano"))
-            return;
+            throw EAbort();
         std::vector<Variant> key = PlanKey(flight);
         {
             TShowAvi busy(&frm, 1);
@@ -96,18 +96,18 @@ void TOperationsRoom::mnuRegerarPlanodeVooClick(TComponent*) {
     Variant operatorCode = LoginContext().operatorCode;
     verificaNFsGeradas(false);
     if (!Ask(msg, "regera_plano"))
-        return;
+        throw EAbort();
     // The server refuses a locked plan; the supervisor's release is asked here first.
     if (!Vd_PeriodoFaturamento(nullptr))
-        return;
+        throw EAbort();
     try {
         std::vector<Variant> key = PlanKey(forecast);
         Variant classes = "TODA";
         Variant answer;
         {
             TShowAvi busy(&frm, 1);
-            answer = frm.Chama("RegerarVoo", {key[0], key[1], key[2], key[3], key[4], classes,
-                                              &operatorCode});
+            answer = frm.Chama("RegerarVoo",
+                               {key[0], key[1], key[2], key[3], key[4], classes, &operatorCode});
         }
         if (answer.Type() != VarType::Array || answer.AsArray().size() < 2)
             throw Exception("O servidor não devolveu os serviços e a previsão regerados do plano "
@@ -116,8 +116,8 @@ void TOperationsRoom::mnuRegerarPlanodeVooClick(TComponent*) {
         // packet cannot be read.
         const Variant services = answer.AsArray()[0];
         const Variant passengers = answer.AsArray()[1];
-        const Variant servicesBefore = frm.cdsServPlano->Active() ? frm.cdsServPlano->Data()
-                                                                  : Variant();
+        const Variant servicesBefore =
+            frm.cdsServPlano->Active() ? frm.cdsServPlano->Data() : Variant();
         frm.cdsServPlano->SetData(services);
         try {
             forecast.SetData(passengers);

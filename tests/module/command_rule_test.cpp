@@ -47,11 +47,11 @@ std::string On(const TCommandState& s) {
     text += s.itemTrocaPref ? "2" : "";
     text += " ";
     const std::pair<bool, const char*> flags[] = {
-        {s.include, "include"},         {s.alter, "alter"},
-        {s.remove, "delete"},           {s.locate, "locate"},
-        {s.verify, "verify"},           {s.cancelClass, "cancelClass"},
-        {s.cancelServ, "cancelServ"},   {s.deleteFlight, "deleteFlight"},
-        {s.regenerate, "regenerate"},   {s.header, "header"},
+        {s.include, "include"},       {s.alter, "alter"},
+        {s.remove, "delete"},         {s.locate, "locate"},
+        {s.verify, "verify"},         {s.cancelClass, "cancelClass"},
+        {s.cancelServ, "cancelServ"}, {s.deleteFlight, "deleteFlight"},
+        {s.regenerate, "regenerate"}, {s.header, "header"},
         {s.branch, "branch"}};
     for (const auto& [on, name] : flags)
         if (on)
@@ -85,10 +85,9 @@ TEST(CommandRule, EachPageAndStateGivesItsCommands) {
          with(Browsed(0), [](TCommandInputs& i) { i.baseAlter = false; }),
          "pages:012 items:012 include,delete,locate,verify,cancelClass,deleteFlight,regenerate,"
          "header,branch,"},
-        {"forecast row inserted: the other pages and the header off",
-         Editing(0, S::dsInsert), "pages:0 items:0 "},
-        {"services browsed, pending service: delete never",
-         Browsed(1),
+        {"forecast row inserted: the other pages and the header off", Editing(0, S::dsInsert),
+         "pages:0 items:0 "},
+        {"services browsed, pending service: delete never", Browsed(1),
          "pages:012 items:012 include,alter,locate,verify,cancelServ,deleteFlight,regenerate,"
          "header,branch,"},
         {"services, service issued in a delivery: no alter, no service cancellation",
@@ -106,8 +105,7 @@ TEST(CommandRule, EachPageAndStateGivesItsCommands) {
               }),
          "pages:012 items:012 include,verify,deleteFlight,regenerate,header,branch,"},
         {"services row edited", Editing(1, S::dsEdit), "pages:1 items:1 "},
-        {"flight browsed: no include, delete, locate or cancellations",
-         Browsed(2),
+        {"flight browsed: no include, delete, locate or cancellations", Browsed(2),
          "pages:012 items:012 alter,verify,deleteFlight,regenerate,header,branch,"},
         {"flight edited", Editing(2, S::dsEdit), "pages:2 items:2 "},
         {"forecast empty: services and flight pages off, regeneration off, deletion on",

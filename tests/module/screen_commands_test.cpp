@@ -5,8 +5,8 @@
 
 namespace {
 
-using forecast_tests::ForecastScreen;
 using fixture::FixtureDay;
+using forecast_tests::ForecastScreen;
 
 class ScreenCommandsTest : public ForecastScreen {
 public: // the case tables drive the screen through these
@@ -38,11 +38,16 @@ public: // the case tables drive the screen through these
             text += items[i]->Enabled() ? std::to_string(i) : "";
         text += " ";
         const std::pair<TMenuItem*, const char*> commands[] = {
-            {f.mnuIncluir, "include"},         {f.mnuAlterar, "alter"},
-            {f.mnuExcluir, "delete"},          {f.mnuLocalizar, "locate"},
-            {f.mnuConfirmar, "confirm"},       {f.mnuCancelar, "cancel"},
-            {f.mnuVerificar, "verify"},        {f.mnuCancelClass, "cancelClass"},
-            {f.mnuCancelServ, "cancelServ"},   {f.mnuExcluiVoo, "deleteFlight"},
+            {f.mnuIncluir, "include"},
+            {f.mnuAlterar, "alter"},
+            {f.mnuExcluir, "delete"},
+            {f.mnuLocalizar, "locate"},
+            {f.mnuConfirmar, "confirm"},
+            {f.mnuCancelar, "cancel"},
+            {f.mnuVerificar, "verify"},
+            {f.mnuCancelClass, "cancelClass"},
+            {f.mnuCancelServ, "cancelServ"},
+            {f.mnuExcluiVoo, "deleteFlight"},
             {f.mnuRegerarPlanodeVoo, "regenerate"}};
         for (const auto& [entry, name] : commands) {
             if (f.ButtonOf(entry) && f.ButtonOf(entry)->Enabled() != entry->Enabled())

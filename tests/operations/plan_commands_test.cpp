@@ -1,0 +1,246 @@
+// The plan-wide commands through the headless screen and the in-process server: deleting the
+// flight's plan (each refusal, the deletion itself), regenerating its services (the checks
+// before the server, the server's answer and refusals) and verify on each page.
+#include "forecast/forecast_fixture.h"
+#include "operations/frm_conf_oper.h"
+
+namespace {
+
+using fixture::FixtureDay;
+using forecast_tests::ForecastScreen;
+
+class PlanCommandsTest : public ForecastScreen {
+public: // the case tables drive the screen through these
+    void SetUp() override {
+        ForecastScreen::SetUp();
+        frmConfOper = nullptr;
+        boIdCriado = false;
+    }
+    // What the store holds for G3 1234 REC - SSA of `day`: "flight|classes|services".
+    std::string Plan(int day = 0) {
+        auto session = appserver::OpenSession(appserver::ParseDb(db_->Location()));
+        const Variant d = Variant::FromDateTime(FixtureDay() + day);
+        auto list = [&](const std::string& sql) {
+            DataPacket p = appserver::QueryPacket(*session, sql, {d}, {{"V", FieldKind::Text, 40}});
+            std::string text;
+            for (const PacketRow& row : p.rows)
+                text += (text.empty() ? "" : ",") + row.values[0].AsString();
+            return text;
+        };
+        const char* key = " WHERE CDCIA = '0003' AND NRVOO = '1234' AND CDTRECHO = '01' AND "
+                          "DTHRPLAVOOPV = :d";
+        return list(std::string("SELECT SGPREFIXO FROM PLANOVOO") + key) + "|" +
+               list(std::string("SELECT CDCLASSE FROM PREVISAOPAX") + key + " ORDER BY 1") + "|" +
+               list(std::string("SELECT CDSERVICO || '/' || CDCLASSE || '/' || IDSITSERSP FROM "
+                                "SERVPLANO") +
+                    key + " ORDER BY NRITEMPLANSP");
+    }
+    void Invoice(const char* cls) {
+        Sql("INSERT INTO NOTAFISCAL (CDFILIAL, NRLANCTONF, CDCIA, NRVOO, CDTRECHO, "
+            "DTHRPLAVOOPV, CDCLASSE, DTHREMISNF, VRTOTNF, CDUSRRESPNF) VALUES ('0001', "
+            "'NF9', '0003', '1234', '01', :d, :k, :e, 100, 'ANA')",
+            {Variant::FromDateTime(FixtureDay()), Variant(cls),
+             Variant::FromDateTime(FixtureDay())});
+    }
+    void Lock(const Variant& lockDate, const char* group) {
+        Sql("UPDATE PARAMCOMIS SET DTBLOQDEL = :d, CDGRUPOPALTDEL = :g WHERE CDFILIAL = '0001'",
+            {lockDate, Variant(group)});
+    }
+    // The operator's click: false when the command ended in an error or a silent stop.
+    bool DeleteFlight() { return Frm().sbtExcluiVoo->UserClick(); }
+    bool Regenerate() { return Frm().sbtRegeraPlano->UserClick(); }
+    std::string Info(const char* key) {
+        return "information:" + Frm().msgPadrao->Msg(key) + ";";
+    }
+};
+
+TEST_F(PlanCommandsTest, DeletionIsRefusedForEachReasonAndNothingChanges) {
+    // Yesterday's plan of the same flight: Y only, no services.
+    PlanOn(-1);
+    struct Case {
+        const char* what;
+        int day; // of the plan opened
+        std::function<void(PlanCommandsTest&)> before; // the plan, before it is opened
+        std::function<void(PlanCommandsTest&)> then;   // once it is shown: clock and answers
+        std::function<std::string(PlanCommandsTest&)> seen;
+    };
+    auto none = [](PlanCommandsTest&) {};
+    auto no = [](PlanCommandsTest& t) { t.Dialogs().AnswerNo(); };
+    const Case cases[] = {
+        {"invoices of a class", 0, [](PlanCommandsTest& t) { t.Invoice("02"); }, none,
+         [](PlanCommandsTest& t) { return t.Seen({"!NFGERADA"}); }},
+        {"breakdown generated, before any date check", -1,
+         [](PlanCommandsTest& t) {
+             t.Sql("UPDATE PLANOVOO SET IDBREAKGERA = '2' WHERE NRVOO = '1234' AND CDTRECHO = "
+                   "'01'");
+         },
+         none, [](PlanCommandsTest& t) { return t.Seen({"!nao_del_break"}); }},
+        {"plan of a past day", -1, none, none,
+         [](PlanCommandsTest& t) { return t.Seen({"!nao_deleta"}); }},
+        {"deadline passed (take-off 09:30 less 2 hours), answered No", 0, none,
+         [](PlanCommandsTest& t) {
+             t.At(0, 7, 31);
+             t.Dialogs().AnswerNo();
+         },
+         [](PlanCommandsTest& t) { return t.Seen({"?not_exclui=7"}); }},
+        {"take-off empty: the deadline is the day's start less the limit, answered No", 0,
+         [](PlanCommandsTest& t) {
+             t.Sql("UPDATE PLANOVOO SET HRPREVDECPV = NULL WHERE NRVOO = '1234' AND CDTRECHO = "
+                   "'01'");
+         },
+         no, [](PlanCommandsTest& t) { return t.Seen({"?not_exclui=7"}); }},
+        {"locked period nobody may release", 0,
+         [](PlanCommandsTest& t) { t.Lock(Variant::FromDateTime(FixtureDay()), ""); }, none,
+         [](PlanCommandsTest& t) { return t.Seen({"!Periodo_bloq"}); }},
+        {"the question answered No", 0, none, no,
+         [](PlanCommandsTest& t) { return t.Seen({"?exclui_plano=7"}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before(*this);
+        const std::string stored = Plan(c.day);
+        Open("01", c.day);
+        ASSERT_TRUE(Frm().mnuExcluiVoo->Enabled());
+        c.then(*this);
+        EXPECT_FALSE(DeleteFlight());
+        EXPECT_EQ(Errors(), c.seen(*this));
+        EXPECT_EQ(Calls("DelPlanoVoo"), 0);
+        EXPECT_EQ(Plan(c.day), stored);
+        EXPECT_EQ(Frm().medNrVoo->Text(), "1234") << "the key stays";
+        // Back to the first state for the next case.
+        Frm().Close();
+        Application->FreeReleasedForms();
+        ClearMessages();
+        At(0, 6, 0);
+        Sql("DELETE FROM NOTAFISCAL");
+        Sql("UPDATE PLANOVOO SET IDBREAKGERA = NULL, HRPREVDECPV = '0930'");
+        Lock(Variant(), "");
+    }
+}
+
+TEST_F(PlanCommandsTest, AReleaseGivenForALockedPlanThenNoToTheQuestionChangesNothing) {
+    appserver::AddOperator(db_->Location(), "ANA", "Ana Lima", fixture::FixtureDb::Password(),
+                           appserver::PasswordCost::Minimal, "01");
+    Lock(Variant::FromDateTime(FixtureDay()), "01");
+    Open();
+    HeadlessUI().QueueModal([&](TForm& form) {
+        auto& d = static_cast<TfrmConfOper&>(form);
+        Type(*d.edtSenha, fixture::FixtureDb::Password());
+        EXPECT_TRUE(d.sbtConfirma->UserClick()) << Errors();
+    });
+    Dialogs().AnswerNo(); // exclui_plano
+    EXPECT_FALSE(DeleteFlight());
+    EXPECT_EQ(Errors(), Seen({"?exclui_plano=7"}));
+    EXPECT_EQ(Calls("DelPlanoVoo"), 0);
+    EXPECT_EQ(Plan(), "PR-GUA|01,02|S001/01/1");
+}
+
+TEST_F(PlanCommandsTest, WithoutForecastRowsTheInvoiceCheckTakesTheFlightDataKey) {
+    Sql("DELETE FROM SERVPLANO WHERE NRVOO = '1234' AND CDTRECHO = '01'");
+    Sql("DELETE FROM PREVISAOPAX WHERE NRVOO = '1234' AND CDTRECHO = '01'");
+    Invoice("01");
+    OpenPlain();
+    EnterKey("0001", "G3", "1234");
+    ASSERT_TRUE(LeaveHeader()) << Errors();
+    ClearMessages();
+    ASSERT_TRUE(Cds().IsEmpty());
+    ASSERT_TRUE(Frm().mnuExcluiVoo->Enabled());
+    EXPECT_FALSE(Frm().mnuRegerarPlanodeVoo->Enabled());
+    EXPECT_FALSE(DeleteFlight());
+    EXPECT_EQ(Errors(), Seen({"!NFGERADA"}));
+    EXPECT_EQ(Plan(), "PR-GUA||");
+}
+
+TEST_F(PlanCommandsTest, RegenerationChecksInvoicesAsksAndPassesTheLockBeforeTheServer) {
+    struct Case {
+        const char* what;
+        std::function<void(PlanCommandsTest&)> before;
+        std::function<std::string(PlanCommandsTest&)> seen;
+    };
+    const Case cases[] = {
+        {"invoices", [](PlanCommandsTest& t) { t.Invoice("01"); },
+         [](PlanCommandsTest& t) { return t.Seen({"!NFGERADA"}); }},
+        {"No to the question", [](PlanCommandsTest& t) { t.Dialogs().AnswerNo(); },
+         [](PlanCommandsTest& t) { return t.Seen({"?regera_plano=7"}); }},
+        {"locked period nobody may release",
+         [](PlanCommandsTest& t) {
+             t.Lock(Variant::FromDateTime(FixtureDay()), "");
+             t.Dialogs().AnswerYes();
+         },
+         [](PlanCommandsTest& t) { return t.Seen({"?regera_plano=6", "!Periodo_bloq"}); }},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearMessages();
+        c.before(*this);
+        EXPECT_FALSE(Regenerate());
+        EXPECT_EQ(Errors(), c.seen(*this));
+        EXPECT_EQ(Calls("RegerarVoo"), 0);
+        EXPECT_EQ(Plan(), "PR-GUA|01,02|S001/01/1");
+        Sql("DELETE FROM NOTAFISCAL");
+        Lock(Variant(), "");
+    }
+}
+
+TEST_F(PlanCommandsTest, VerifyReadsOnlyTheActivePagesSetAgain) {
+    Open();
+    ASSERT_TRUE(Frm().pgcPadrao->UserSelectPage(1)) << Errors();
+    ASSERT_TRUE(Frm().pgcPadrao->UserSelectPage(2)) << Errors();
+    ASSERT_TRUE(Frm().pgcPadrao->UserSelectPage(0)) << Errors();
+    // Another operator changes every part of the plan.
+    Sql("UPDATE PREVISAOPAX SET QTTOTPAXAT = 111 WHERE NRVOO = '1234' AND CDTRECHO = '01' AND "
+        "CDCLASSE = '01'");
+    Sql("UPDATE SERVPLANO SET QTATUAPRODSP = 222 WHERE NRVOO = '1234' AND CDTRECHO = '01'");
+    Sql("UPDATE PLANOVOO SET SGPREFIXO = 'PR-NEW', IDSITABASPV = '2' WHERE NRVOO = '1234' AND "
+        "CDTRECHO = '01'");
+    auto seen = [&]() -> std::string {
+        if (!Frm().cdsPrevisaoPax->Locate("CDCLASSE", "01"))
+            return "no class Y";
+        return Rows(*Frm().cdsPrevisaoPax, {"QTTOTPAXAT"}).substr(0, 3) + "|" +
+               Rows(*Frm().cdsServPlano, {"QTATUAPRODSP"}) + "|" +
+               Rows(*Frm().cdsPlanoVoo, {"SGPREFIXO"});
+    };
+    struct Case {
+        int page;
+        const char* seen; // forecast Y | services | flight after verify on the page
+    };
+    const Case cases[] = {
+        {2, "150|150|PR-NEW"},
+        {1, "150|222|PR-NEW"},
+        {0, "111|222|PR-NEW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        Frm().pgcPadrao->SetActivePageIndex(c.page);
+        Frm().dtsPadrao->SetDataSet(c.page == 0   ? Frm().cdsPrevisaoPax
+                                    : c.page == 1 ? Frm().cdsServPlano
+                                                  : Frm().cdsPlanoVoo);
+        ASSERT_TRUE(Frm().sbtVerificar->UserClick()) << Errors();
+        EXPECT_EQ(seen(), c.seen);
+        EXPECT_EQ(ShowAviDepth(), 0);
+    }
+    // The header follows the flight's situation just read: served.
+    EXPECT_EQ(Frm().medSgCia->Font().Color(), clGreen);
+
+    // Without a segment chosen there is no key: nothing is asked.
+    Frm().cbbTrecho->SetItemIndex(-1);
+    const int reads = Calls("GetPrevisaoPax");
+    ASSERT_TRUE(Act([&] { Frm().sbtVerificarClick(Frm().sbtVerificar); })) << Errors();
+    EXPECT_EQ(Calls("GetPrevisaoPax"), reads);
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(PlanCommandsTest, AVerifyThatFailsHidesTheBusyAnimationAndShowsTheError) {
+    Open();
+    server_->Stop();
+    EXPECT_FALSE(Frm().sbtVerificar->UserClick());
+    EXPECT_EQ(ShowAviDepth(), 0);
+    ASSERT_EQ(HeadlessUI().ShownErrors().size(), 1u) << Errors();
+    // The forecast keeps what it showed.
+    EXPECT_EQ(Cds().FieldByName("SGCLASSE").AsString() + " " +
+                  Cds().FieldByName("QTTOTPAXAT").AsString(),
+              "Y 150");
+}
+
+} // namespace
