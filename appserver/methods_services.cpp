@@ -12,6 +12,7 @@
 #include "appserver/error_forms.h"
 #include "appserver/methods.h"
 #include "appserver/methods_plan_reads.h"
+#include "appserver/new_service.h"
 #include "appserver/plan_key.h"
 #include "appserver/plan_lock.h"
 #include "appserver/quantities.h"
@@ -159,14 +160,12 @@ Variant GetPesqCadServ(CallContext& call) {
     return call.db.Query(sql, values, pesqCadFields);
 }
 
-// --- GetPesqSerVoo(key) ------------------------------------------------------------------------
-// The services configured for the flight segment, else for the plan's prefix, else for its
-// equipment, with the class's forecast passengers.
-Variant GetPesqSerVoo(CallContext& call) {
-    const PlanKey key = PlanKey::FromArgs(call, 0);
-    DataPacket plan = call.db.Query(
-        "SELECT SGPREFIXO, CDEQUIP FROM PLANOVOO WHERE " + PlanKeyWhere(), key.Values(),
-        {{"SGPREFIXO", FieldKind::Text, 10}, {"CDEQUIP", FieldKind::Text, 4}});
+} // namespace
+
+DataPacket ConfiguredServicesOf(Connection& db, const PlanKey& key) {
+    DataPacket plan =
+        db.Query("SELECT SGPREFIXO, CDEQUIP FROM PLANOVOO WHERE " + PlanKeyWhere(), key.Values(),
+                 {{"SGPREFIXO", FieldKind::Text, 10}, {"CDEQUIP", FieldKind::Text, 4}});
     std::string prefix, equipment;
     if (!plan.rows.empty()) {
         prefix = Str(plan.rows[0].values[0]);
@@ -205,12 +204,19 @@ Variant GetPesqSerVoo(CallContext& call) {
         values.push_back(l.level[0] == '1' ? key.segment : std::string());
         values.push_back(l.prefix);
         values.push_back(l.equipment);
-        found = call.db.Query(sql, values, pesqSerVooFields);
+        found = db.Query(sql, values, pesqSerVooFields);
         if (!found.rows.empty())
             return found;
     }
     found.fields = pesqSerVooFields;
     return found;
+}
+
+namespace {
+
+// --- GetPesqSerVoo(key): ConfiguredServicesOf ---------------------------------------------------
+Variant GetPesqSerVoo(CallContext& call) {
+    return ConfiguredServicesOf(call.db, PlanKey::FromArgs(call, 0));
 }
 
 // --- GetTestaServ(key, CDSERVICO, NRITEMPLANSP as text): the stored state of one service --------
@@ -342,8 +348,8 @@ void CheckPlanWritable(CallContext& call, const PlanKey& key, const char* method
         throw MethodError(HashForm("Man_N_Perm", ""));
 }
 
-// A service can be planned: it has a sector and a recipe in force on the day, and every item of
-// that recipe has its sector. Raises the bare keys the screen decodes.
+} // namespace
+
 void CheckPlannable(Connection& db, const std::string& service, const Variant& day) {
     const Variant sector =
         db.Value("SELECT CDSETOR FROM SERVICO WHERE CDSERVICO = :s", {service}, FieldKind::Text);
@@ -360,8 +366,6 @@ void CheckPlannable(Connection& db, const std::string& service, const Variant& d
         throw MethodError("receita_sem_setor");
 }
 
-// Prices an inserted service from the table in force on the plan's day, and re-derives its
-// quantities to bill and to produce by its price type.
 void PriceInserted(CallContext& call, const PlanKey& key, double item) {
     const RowValues row = StoredService(call.db, key, item);
     const std::string service = Str(ValueOf(row, "CDSERVICO"));
@@ -410,6 +414,8 @@ void PriceInserted(CallContext& call, const PlanKey& key, double item) {
                      PlanKeyWhere() + " AND NRITEMPLANSP = :i",
                  values);
 }
+
+namespace {
 
 VariantArray ReloadedServicesAndForecast(Connection& db, const PlanKey& key) {
     return {PlanServices(db, key.Values()), PlanForecast(db, key.Values())};
