@@ -71,8 +71,7 @@ void LoadRegeneration(const std::string& db) {
         "INSERT INTO CONFIGSERV (CDFILIAL, CDCIA, IDNIVELCS, NRVOO, CDTRECHO, SGPREFIXO, CDEQUIP, "
         "CDCLASSE, CDCICLO, CDSERVICO, IDPROPSERV, NRPROPAX, VRLOADSE, QTSERV, QTSESTBY) VALUES "
         "('0001', '0002', :l, :n, :t, '', :e, :k, '0001', :s, :p, :x, NULL, :q, :b)";
-    ExecSql(db, config,
-            {"1", "3150", "01", "", "0001", "20020", "5", Variant(), 4.0, Variant()});
+    ExecSql(db, config, {"1", "3150", "01", "", "0001", "20020", "5", Variant(), 4.0, Variant()});
     ExecSql(db, config, {"1", "3150", "01", "", "0002", "20010", "2", 50.0, Variant(), 2.0});
     ExecSql(db, config,
             {"1", "3150", "01", "", "0002", "20030", "3", Variant(), Variant(), Variant()});
@@ -288,7 +287,9 @@ TEST_P(PlanwideTest, RefusedRegenerationLeavesThePlanExactlyAsItWas) {
     };
     const std::string ora = "ORA-20002: ";
     const Case cases[] = {
-        {"no flight data", {}, ora + "Não há dados de vôo para o plano 0002 3150/09",
+        {"no flight data",
+         {},
+         ora + "Não há dados de vôo para o plano 0002 3150/09",
          Regenerate(contract::EveryClass, "09")},
         {"a cancelled flight",
          {"UPDATE PLANOVOO SET IDSITABASPV = '3' WHERE NRVOO = '3150' AND CDTRECHO = '01'"},
@@ -299,7 +300,9 @@ TEST_P(PlanwideTest, RefusedRegenerationLeavesThePlanExactlyAsItWas) {
           "DTHRPLAVOOPV, DTHRPLAVOOPV, 'N', 'ANA' FROM PLANOVOO WHERE NRVOO = '3150' AND "
           "CDTRECHO = '01'"},
          appserver::HashForm("Re_Pla_voo", "")},
-        {"a class not in the forecast", {}, ora + "A classe 0009 não está na previsão",
+        {"a class not in the forecast",
+         {},
+         ora + "A classe 0009 não está na previsão",
          Regenerate("0009")},
         {"no menu cycle on the day",
          {"UPDATE CICLOCIA SET DTFIMVIGCC = DTINIVIGCC"},

@@ -49,8 +49,51 @@ public: // the case tables drive the screen through these
     // The operator's click: false when the command ended in an error or a silent stop.
     bool DeleteFlight() { return Frm().sbtExcluiVoo->UserClick(); }
     bool Regenerate() { return Frm().sbtRegeraPlano->UserClick(); }
-    std::string Info(const char* key) {
-        return "information:" + Frm().msgPadrao->Msg(key) + ";";
+    std::string Info(const char* key) { return "information:" + Frm().msgPadrao->Msg(key) + ";"; }
+    // What the server recorded of the plan's changes: the methods, oldest first.
+    std::string History() {
+        auto session = appserver::OpenSession(appserver::ParseDb(db_->Location()));
+        DataPacket p = appserver::QueryPacket(
+            *session,
+            "SELECT NMMETODO FROM HISTPLANO WHERE CDCIA = '0003' AND NRVOO = '1234' AND "
+            "CDTRECHO = '01' ORDER BY NRSEQHIST",
+            {}, {{"M", FieldKind::Text, 40}});
+        std::string text;
+        for (const PacketRow& row : p.rows)
+            text += row.values[0].AsString() + ";";
+        return text;
+    }
+    void Delivery() {
+        Sql("INSERT INTO DELIVERY (CDFILIAL, NRDELIVERY, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
+            "DTHREMISDL, IDPRODINIDL, CDUSRRESPDL) VALUES ('0001', 77, '0003', '1234', '01', :d, "
+            ":e, 'N', 'ANA')",
+            {Variant::FromDateTime(FixtureDay()), Variant::FromDateTime(FixtureDay())});
+    }
+    // What the regeneration builds from, for G3 1234 REC - SSA: a menu cycle in force, seats of
+    // both classes, S001 with its recipe's sector, priced 30.00 in the table in force, and the
+    // segment's configuration: Y gets S001 as a fixed quantity of 4.
+    void Configuration() {
+        const Variant from = Variant::FromDateTime(FixtureDay() - 30),
+                      to = Variant::FromDateTime(FixtureDay() + 30);
+        FlightCapacity("01", 500, 0);
+        FlightCapacity("02", 50, 0);
+        for (const char* sql :
+             {"INSERT INTO CICLO VALUES ('0001', 'VERÃO', '255')",
+              "INSERT INTO SETOR VALUES ('S1', 'Cozinha')", "UPDATE SERVICO SET CDSETOR = 'S1'"})
+            Sql(sql);
+        Sql("INSERT INTO CICLOCIA (CDCIA, CDCICLO, NRSEQCC, DTINIVIGCC) VALUES ('0003', '0001', "
+            "1, :a)",
+            {from});
+        Sql("INSERT INTO COMPOSERV (CDSERVICO, NRSEQCOMP, DSITEMCOMP, QTITEMCOMP, CDSETOR, "
+            "DTINIVIGCOMP) VALUES ('S001', 1, 'item', 1, 'S1', :a)",
+            {from});
+        Sql("INSERT INTO TABPRECOSE VALUES ('0001', '0003', '001', 'Tabela', :a, :b, :c)",
+            {from, to, from});
+        Sql("INSERT INTO ITTABPRECOSE VALUES ('0001', '0003', '001', '1', 'S001', 30.0, 1.5, "
+            "2.5, '1')");
+        Sql("INSERT INTO CONFIGSERV (CDFILIAL, CDCIA, IDNIVELCS, NRVOO, CDTRECHO, SGPREFIXO, "
+            "CDEQUIP, CDCLASSE, CDCICLO, CDSERVICO, IDPROPSERV, QTSERV) VALUES ('0001', '0003', "
+            "'1', '1234', '01', '', '', '01', '0001', 'S001', '5', 4)");
     }
 };
 
@@ -59,7 +102,7 @@ TEST_F(PlanCommandsTest, DeletionIsRefusedForEachReasonAndNothingChanges) {
     PlanOn(-1);
     struct Case {
         const char* what;
-        int day; // of the plan opened
+        int day;                                       // of the plan opened
         std::function<void(PlanCommandsTest&)> before; // the plan, before it is opened
         std::function<void(PlanCommandsTest&)> then;   // once it is shown: clock and answers
         std::function<std::string(PlanCommandsTest&)> seen;
@@ -151,6 +194,124 @@ TEST_F(PlanCommandsTest, WithoutForecastRowsTheInvoiceCheckTakesTheFlightDataKey
     EXPECT_EQ(Plan(), "PR-GUA||");
 }
 
+// Today's plan deleted at `hour`:`minute` with every question answered Yes.
+void DeletesTodaysPlan(PlanCommandsTest& t, int hour, int minute,
+                       const std::vector<std::string>& questions) {
+    t.PlanOn(-1);
+    t.Open();
+    t.At(0, hour, minute);
+    for (std::size_t i = 0; i < questions.size(); ++i)
+        t.Dialogs().AnswerYes();
+    const int reads = t.Calls("GetPrevisaoPax");
+    EXPECT_TRUE(t.DeleteFlight()) << t.Errors();
+    EXPECT_EQ(t.Errors(), t.Seen(questions) + t.Info("exclusao_ok"));
+    EXPECT_EQ(t.Plan(), "||");
+    EXPECT_EQ(t.Plan(-1), "PR-GUA|01|") << "another day's plan stays";
+    EXPECT_NE(t.History().find("DelPlanoVoo;"), std::string::npos) << t.History();
+    // The forecast page was read again; the header then waits for a new airline, its plan
+    // sets closed.
+    EXPECT_EQ(t.Calls("GetPrevisaoPax"), reads + 1);
+    EXPECT_EQ(t.Frm().medSgCia->Text(), "");
+    EXPECT_EQ(t.Frm().medNrVoo->Text(), "");
+    EXPECT_EQ(t.Segments(), "");
+    EXPECT_EQ(t.FocusedName(), "depPlanoVoo");
+    EXPECT_FALSE(t.Frm().cdsPlanoVoo->Active());
+    EXPECT_FALSE(t.Frm().mnuExcluiVoo->Enabled());
+    EXPECT_FALSE(t.Frm().sbtRegeraPlano->Enabled());
+}
+
+TEST_F(PlanCommandsTest, DeletionBeforeTheDeadlineRemovesThePlanAndResetsTheHeader) {
+    DeletesTodaysPlan(*this, 6, 0, {"?exclui_plano=6"});
+}
+
+TEST_F(PlanCommandsTest, DeletionAfterTheDeadlineAsksFirst) {
+    DeletesTodaysPlan(*this, 8, 0, {"?not_exclui=6", "?exclui_plano=6"});
+}
+
+TEST_F(PlanCommandsTest, TheServerRefusesDeletingAPlanWithADeliveryIssued) {
+    Delivery();
+    Open();
+    Dialogs().AnswerYes();
+    EXPECT_FALSE(DeleteFlight());
+    EXPECT_EQ(Errors(), Seen({"?exclui_plano=6", "!erro_delivery"}));
+    EXPECT_EQ(Calls("DelPlanoVoo"), 1);
+    EXPECT_EQ(Plan(), "PR-GUA|01,02|S001/01/1");
+    EXPECT_EQ(Frm().medNrVoo->Text(), "1234") << "the key stays";
+    EXPECT_TRUE(Frm().mnuExcluiVoo->Enabled());
+}
+
+TEST_F(PlanCommandsTest, RegenerationRebuildsTheServicesAndKeepsTheIssuedOnes) {
+    Configuration();
+    Sql("INSERT INTO SERVPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, NRITEMPLANSP, "
+        "CDCLASSE, CDSERVICO, IDSITSERSP, QTATUAPRODSP, IDTIPSCBOSP, NRDELIVERY) VALUES ('0001', "
+        "'0003', '1234', '01', :d, 5, '01', 'S001', '2', 120, '1', 77)",
+        {Variant::FromDateTime(FixtureDay())});
+    Open();
+    ASSERT_TRUE(Frm().pgcPadrao->UserSelectPage(1)) << Errors();
+    ClearMessages();
+    Dialogs().AnswerYes();
+    EXPECT_TRUE(Regenerate()) << Errors();
+    EXPECT_EQ(Errors(), Seen({"?regera_plano=6"}) + Info("regera_ok"));
+    // The pending service went, the issued one stayed, the configured one came with the price
+    // of the table and its quantities derived.
+    EXPECT_EQ(Plan(), "PR-GUA|01,02|S001/01/2,S001/01/1");
+    EXPECT_EQ(Rows(*Frm().cdsServPlano, {"NRITEMPLANSP", "IDSITSERSP", "IDTIPSCBOSP", "QTSERVFIXSP",
+                                         "QTATUAPRODSP", "VRPRURESESP"}),
+              "5,2,1,,120,|6,1,5,4,4,30");
+    EXPECT_EQ(Rows(Cds(), {"SGCLASSE", "QTTOTPAXAT"}), "Y,150|C,12");
+    EXPECT_NE(History().find("RegerarVoo;"), std::string::npos) << History();
+    EXPECT_EQ(ShowAviDepth(), 0);
+}
+
+TEST_F(PlanCommandsTest, ARegenerationTheServerRefusesShowsItsMessageAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(PlanCommandsTest&)> before;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no menu cycle in force: the airline's name in the text",
+         [](PlanCommandsTest& t) { t.Sql("DELETE FROM CICLOCIA"); },
+         "Geração interrompida. Falta ciclo para esta data para a companhia 'Gol Linhas Aéreas'."},
+        {"a delivery issued", [](PlanCommandsTest& t) { t.Delivery(); },
+         "Atenção! Re-geração do plano de vôo não permitida. Existem deliveries já emitidos para "
+         "este vôo."},
+        {"a service without its fixed quantity: the service's code in the text",
+         [](PlanCommandsTest& t) { t.Sql("UPDATE CONFIGSERV SET QTSERV = NULL"); },
+         "O serviço 'S001' do vôo possui Quantidade Fixa, mas o valor desta não se encontra "
+         "cadastrado"},
+    };
+    Configuration();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before(*this);
+        Open();
+        ASSERT_TRUE(Frm().pgcPadrao->UserSelectPage(1)) << Errors();
+        ClearMessages();
+        const std::string services = Rows(*Frm().cdsServPlano, {"NRITEMPLANSP", "CDSERVICO"});
+        Dialogs().AnswerYes();
+        EXPECT_FALSE(Regenerate());
+        ASSERT_EQ(Dialogs().ShownDialogs().size(), 2u) << Errors();
+        EXPECT_EQ(Dialogs().ShownDialogs()[1].kind, "error");
+        EXPECT_NE(Dialogs().ShownDialogs()[1].text.find(c.message), std::string::npos)
+            << Dialogs().ShownDialogs()[1].text;
+        EXPECT_EQ(Plan(), "PR-GUA|01,02|S001/01/1");
+        EXPECT_EQ(Rows(*Frm().cdsServPlano, {"NRITEMPLANSP", "CDSERVICO"}), services);
+        EXPECT_EQ(Rows(Cds(), {"SGCLASSE", "QTTOTPAXAT"}), "Y,150|C,12");
+        EXPECT_EQ(ShowAviDepth(), 0);
+        Frm().Close();
+        Application->FreeReleasedForms();
+        ClearMessages();
+        // The configuration back for the next case.
+        Sql("DELETE FROM DELIVERY");
+        Sql("UPDATE CONFIGSERV SET QTSERV = 4");
+        Sql("DELETE FROM CICLOCIA");
+        Sql("INSERT INTO CICLOCIA (CDCIA, CDCICLO, NRSEQCC, DTINIVIGCC) VALUES ('0003', '0001', "
+            "1, :a)",
+            {Variant::FromDateTime(FixtureDay() - 30)});
+    }
+}
+
 TEST_F(PlanCommandsTest, RegenerationChecksInvoicesAsksAndPassesTheLockBeforeTheServer) {
     struct Case {
         const char* what;
@@ -167,7 +328,9 @@ TEST_F(PlanCommandsTest, RegenerationChecksInvoicesAsksAndPassesTheLockBeforeThe
              t.Lock(Variant::FromDateTime(FixtureDay()), "");
              t.Dialogs().AnswerYes();
          },
-         [](PlanCommandsTest& t) { return t.Seen({"?regera_plano=6", "!Periodo_bloq"}); }},
+         [](PlanCommandsTest& t) {
+             return t.Seen({"?regera_plano=6", "!Periodo_bloq"});
+         }},
     };
     Open();
     for (const Case& c : cases) {
