@@ -228,6 +228,25 @@ TEST_F(PlanCommandsTest, DeletionAfterTheDeadlineAsksFirst) {
     DeletesTodaysPlan(*this, 8, 0, {"?not_exclui=6", "?exclui_plano=6"});
 }
 
+TEST_F(PlanCommandsTest, ADeletionWhoseReloadFailsIsStillReportedDoneAndThenTheFailure) {
+    Open();
+    ASSERT_TRUE(Frm().pgcPadrao->UserSelectPage(2)) << Errors();
+    ClearMessages();
+    // The flight page's set refuses the data read again after the deletion.
+    Frm().cdsPlanoVoo->BeforeOpen = [](TClientDataSet&) {
+        throw Exception("Os dados do vôo não puderam ser lidos de novo.");
+    };
+    Dialogs().AnswerYes();
+    EXPECT_FALSE(DeleteFlight());
+    Frm().cdsPlanoVoo->BeforeOpen = nullptr;
+    EXPECT_EQ(Plan(), "||");
+    EXPECT_EQ(Errors(), Seen({"?exclui_plano=6"}) + Info("exclusao_ok") +
+                            "shown:Os dados do vôo não puderam ser lidos de novo.;");
+    EXPECT_EQ(Frm().medNrVoo->Text(), "");
+    EXPECT_EQ(Frm().medSgCia->Text(), "");
+    EXPECT_EQ(ShowAviDepth(), 0);
+}
+
 TEST_F(PlanCommandsTest, TheServerRefusesDeletingAPlanWithADeliveryIssued) {
     Delivery();
     Open();
