@@ -32,9 +32,8 @@ Variant RegerarVoo(CallContext& call) {
     const std::string classes = call.Text(5);
     try {
         CheckPlanRegenerable(call, key, classes);
-        WritePlan(call, key, "RegerarVoo", [&](ChangeHistory& history) {
-            RegeneratePlan(call, key, classes, history);
-        });
+        WritePlan(call, key, "RegerarVoo",
+                  [&](ChangeHistory& history) { RegeneratePlan(call, key, classes, history); });
     } catch (const MethodError& e) {
         throw MethodError(ScreenReadable(e.what()));
     }

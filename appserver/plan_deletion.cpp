@@ -26,21 +26,22 @@ std::string Trimmed(const Variant& v) {
 }
 
 long long Count(Connection& db, const std::string& table, const PlanKey& key) {
-    return db.Value("SELECT COUNT(*) FROM " + table + " WHERE " + PlanKeyWhere(), key.Values(),
-                    FieldKind::Integer)
+    return db
+        .Value("SELECT COUNT(*) FROM " + table + " WHERE " + PlanKeyWhere(), key.Values(),
+               FieldKind::Integer)
         .AsInteger();
 }
 
 const std::vector<FieldDef> forecastColumns = {
-    {"CDCLASSE", FieldKind::Text, 4},       {"QTTOTPAXAT", FieldKind::Number, 0},
-    {"QTPAXSBY", FieldKind::Number, 0},     {"QTTOTPAXAN", FieldKind::Number, 0},
-    {"CDCICLO", FieldKind::Text, 4},        {"CDUSRRESPPP", FieldKind::Text, 12},
+    {"CDCLASSE", FieldKind::Text, 4},      {"QTTOTPAXAT", FieldKind::Number, 0},
+    {"QTPAXSBY", FieldKind::Number, 0},    {"QTTOTPAXAN", FieldKind::Number, 0},
+    {"CDCICLO", FieldKind::Text, 4},       {"CDUSRRESPPP", FieldKind::Text, 12},
     {"DTHRALTPP", FieldKind::DateTime, 0},
 };
 const std::vector<FieldDef> logColumns = {
-    {"CDCLASSE", FieldKind::Text, 4},         {"NRSEQLP", FieldKind::Integer, 0},
-    {"QTTOTPAXATLP", FieldKind::Number, 0},   {"QTPAXSBYLP", FieldKind::Number, 0},
-    {"DTHRINCLP", FieldKind::DateTime, 0},    {"CDOPERADOR", FieldKind::Text, 12},
+    {"CDCLASSE", FieldKind::Text, 4},       {"NRSEQLP", FieldKind::Integer, 0},
+    {"QTTOTPAXATLP", FieldKind::Number, 0}, {"QTPAXSBYLP", FieldKind::Number, 0},
+    {"DTHRINCLP", FieldKind::DateTime, 0},  {"CDOPERADOR", FieldKind::Text, 12},
 };
 
 // Every row of the plan in one of its tables, with the columns given, as the history notes it.

@@ -38,8 +38,8 @@ struct ForecastClass {
 };
 
 const std::vector<FieldDef> forecastFields = {
-    {"CDCLASSE", FieldKind::Text, 4},    {"QTTOTPAXAT", FieldKind::Number, 0},
-    {"QTPAXSBY", FieldKind::Number, 0},  {"CDCICLO", FieldKind::Text, 4},
+    {"CDCLASSE", FieldKind::Text, 4},     {"QTTOTPAXAT", FieldKind::Number, 0},
+    {"QTPAXSBY", FieldKind::Number, 0},   {"CDCICLO", FieldKind::Text, 4},
     {"CDUSRRESPPP", FieldKind::Text, 12}, {"DTHRALTPP", FieldKind::DateTime, 0},
 };
 
@@ -73,8 +73,8 @@ bool HasPassengerConfiguration(Connection& db, const PlanKey& key, const std::st
                     "FROM CONFIGPREF WHERE CDFILIAL = :f2 AND CDCIA = :c2 AND CDCLASSE = :k2 AND "
                     "SGPREFIXO = :p) + (SELECT COUNT(*) FROM CONFIGEQUI WHERE CDFILIAL = :f3 AND "
                     "CDCIA = :c3 AND CDCLASSE = :k3 AND CDEQUIP = :e)",
-                    {key.branch, key.airline, key.flight, key.segment, cls, key.branch,
-                     key.airline, cls, prefix, key.branch, key.airline, cls, equipment},
+                    {key.branch, key.airline, key.flight, key.segment, cls, key.branch, key.airline,
+                     cls, prefix, key.branch, key.airline, cls, equipment},
                     FieldKind::Integer)
                .AsInteger() > 0;
 }
@@ -86,11 +86,11 @@ void CheckRegenerable(Connection& db, const std::string& service, const Variant&
         CheckPlannable(db, service, day);
     } catch (const MethodError& e) {
         const std::string key = e.what();
-        const std::string what =
-            key == "serv_setor_null"   ? "não possui setor responsável"
-            : key == "serv_sem_compos" ? "não possui composição cadastrada ou não possui "
-                                         "composição vigente nesta data"
-                                       : "possui receita sem setor responsável cadastrado";
+        const std::string what = key == "serv_setor_null" ? "não possui setor responsável"
+                                 : key == "serv_sem_compos"
+                                     ? "não possui composição cadastrada ou não possui "
+                                       "composição vigente nesta data"
+                                     : "possui receita sem setor responsável cadastrado";
         throw MethodError("Geração interrompida. O serviço " + service + " " + what +
                           ", logo não poderá ser incluído.");
     }
@@ -150,8 +150,9 @@ void CheckPlanRegenerable(CallContext& call, const PlanKey& key, const std::stri
     if (!PlanDeliveries(call.db, key).empty())
         throw MethodError(HashForm("Re_Pla_voo", ""));
     if (classes != contract::EveryClass && ForecastClasses(call.db, key, classes).empty())
-        throw MethodError("A classe " + classes + " não está na previsão deste vôo; nada foi "
-                                                  "alterado.");
+        throw MethodError("A classe " + classes +
+                          " não está na previsão deste vôo; nada foi "
+                          "alterado.");
 }
 
 void RegeneratePlan(CallContext& call, const PlanKey& key, const std::string& classes,
@@ -187,11 +188,11 @@ void RegeneratePlan(CallContext& call, const PlanKey& key, const std::string& cl
     }
 
     const Variant now = Variant::FromDateTime(call.now);
-    long long item = call.db
-                         .Value("SELECT COALESCE(MAX(NRITEMPLANSP), 0) FROM SERVPLANO WHERE " +
-                                    PlanKeyWhere(),
-                                key.Values(), FieldKind::Integer)
-                         .AsInteger();
+    long long item =
+        call.db
+            .Value("SELECT COALESCE(MAX(NRITEMPLANSP), 0) FROM SERVPLANO WHERE " + PlanKeyWhere(),
+                   key.Values(), FieldKind::Integer)
+            .AsInteger();
     const long long lastKept = item;
     const std::string notIssued = "IDSITSERSP <> '2' AND NRDELIVERY IS NULL";
     for (const ForecastClass& c : forecast) {
@@ -201,8 +202,8 @@ void RegeneratePlan(CallContext& call, const PlanKey& key, const std::string& cl
             if (Trimmed(ValueOf(row, "CDCLASSE")) == c.cls)
                 history.Deleted("SERVPLANO", std::move(row));
         }
-        call.db.Exec("DELETE FROM SERVPLANO WHERE " + PlanKeyWhere() +
-                         " AND CDCLASSE = :k AND " + notIssued,
+        call.db.Exec("DELETE FROM SERVPLANO WHERE " + PlanKeyWhere() + " AND CDCLASSE = :k AND " +
+                         notIssued,
                      values);
     }
     for (const NewService& s : added) {
@@ -222,7 +223,7 @@ void RegeneratePlan(CallContext& call, const PlanKey& key, const std::string& cl
                      "DTHRALTSP) VALUES (:f, :c, :n, :t, :d, :i, :k, :y, :s, '1', :tp, :qb, "
                      ":qs, 0, :qx, :vl, :np, :w, :tm, :di, :u, :da)",
                      values);
-        PriceInserted(call, key, static_cast<double>(item));
+        PriceInserted(call, key, static_cast<double>(item), true);
     }
     for (RowValues& row : ReadServiceRows(call.db, key, "")) {
         if (ValueOf(row, "NRITEMPLANSP").AsInteger() > lastKept)

@@ -28,7 +28,7 @@ protected:
     std::string Refusal(const std::string& method, std::vector<Variant> args) {
         appserver::Transaction tx(*db_, appserver::Transaction::Kind::Write);
         appserver::CallContext c{*db_, "ANA", args[0].AsString(), FixtureDay() + EncodeTime(9, 0),
-                                 args,  "s1"};
+                                 args, "s1"};
         try {
             registry_.Find(method)->fn(c);
             tx.Commit();
@@ -51,7 +51,8 @@ TEST_F(PlanwideDemoTest, EachRegenerationRefusalHasItsFlight) {
     const Case cases[] = {
         {"0001", "0001", "3150", 0, appserver::HashForm("Re_Pla_voo", "")},
         {"0001", "0001", "3609", 0, appserver::HashForm("Re_Pla_voo", "")},
-        {"0001", "0003", "8040", 3, appserver::InvertedForm("Evoo_Ciclo", "Linhas Aéreas Atlântico")},
+        {"0001", "0003", "8040", 3,
+         appserver::InvertedForm("Evoo_Ciclo", "Linhas Aéreas Atlântico")},
         {"0001", "0002", "2710", 3,
          appserver::InvertedForm("EVoo_valta", "Transportes Aéreos Serra Azul")},
         {"0001", "0001", "3202", 0, appserver::HashForm("Eser_PreDa", "30020")},
