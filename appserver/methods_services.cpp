@@ -16,6 +16,7 @@
 #include "appserver/plan_key.h"
 #include "appserver/plan_lock.h"
 #include "appserver/quantities.h"
+#include "appserver/service_prices.h"
 #include "appserver/service_quantities.h"
 #include "appserver/store.h"
 #include "contract/services.h"
@@ -366,7 +367,7 @@ void CheckPlannable(Connection& db, const std::string& service, const Variant& d
         throw MethodError("receita_sem_setor");
 }
 
-void PriceInserted(CallContext& call, const PlanKey& key, double item) {
+void PriceInserted(CallContext& call, const PlanKey& key, double item, bool bothCurrencies) {
     const RowValues row = StoredService(call.db, key, item);
     const std::string service = Str(ValueOf(row, "CDSERVICO"));
     DataPacket tables = call.db.Query(
@@ -391,16 +392,21 @@ void PriceInserted(CallContext& call, const PlanKey& key, double item) {
                        {"IDTPPRECO", FieldKind::Text, 1}});
     if (prices.rows.size() > 1)
         throw MethodError(HashForm("Eser_Preco", service));
-    if (prices.rows.empty() || Num(prices.rows[0].values[0]) == 0)
+    if (prices.rows.empty())
         throw MethodError(HashForm("Eser_PreDa", service));
     const auto& p = prices.rows[0].values;
     const std::string priceType = Str(p[3]);
+    const UnitPrices unit =
+        ResolveUnitPrices(call.db, key,
+                          {service, Str(table), Num(p[0]), Num(p[1]), priceType,
+                           Str(ValueOf(row, "CDCLASSE")), Str(ValueOf(row, "IDTIPSCBOSP"))},
+                          bothCurrencies);
     const double requested = Num(ValueOf(row, "QTSESOLICSP"));
     const double fixed = Num(ValueOf(row, "QTSERVFIXSP"));
     const double standby = Num(ValueOf(row, "QTSESBYPRSP"));
     const double courtesy = Num(ValueOf(row, "QTCORTSERVSP"));
-    std::vector<Variant> values = {p[0],
-                                   Variant(Num(p[1])),
+    std::vector<Variant> values = {Variant(unit.local),
+                                   Variant(unit.dollar),
                                    Variant(Num(p[2])),
                                    priceType,
                                    table,

@@ -18,10 +18,11 @@ class Connection;
 void CheckPlannable(Connection& db, const std::string& service, const Variant& day);
 
 // The stored plan item `item` (with its requested, fixed, stand-by and courtesy quantities)
-// gets its unit prices, IDTPPRECO and NRTABPRECO from the airline's table in force on the
-// plan's day, and its quantity to bill and to produce re-derived. Raises MethodError: no table
-// or no price (or 0) "#Eser_PreDa", two prices "#Eser_Preco", two tables "¿EVoo_valta".
-void PriceInserted(CallContext& call, const PlanKey& key, double item);
+// gets its unit prices (service_prices.h: `bothCurrencies` for the generation), IDTPPRECO and
+// NRTABPRECO from the airline's table in force on the plan's day, and its quantity to bill and
+// to produce re-derived. Raises MethodError: no table or no price (or 0) "#Eser_PreDa", two
+// prices "#Eser_Preco", two tables "¿EVoo_valta", and those of service_prices.h.
+void PriceInserted(CallContext& call, const PlanKey& key, double item, bool bothCurrencies = false);
 
 // The services configured for the plan's flight segment, else for its prefix, else for its
 // equipment (the first level that configures any), every cycle, with the class's forecast

@@ -223,7 +223,7 @@ void RegeneratePlan(CallContext& call, const PlanKey& key, const std::string& cl
                      "DTHRALTSP) VALUES (:f, :c, :n, :t, :d, :i, :k, :y, :s, '1', :tp, :qb, "
                      ":qs, 0, :qx, :vl, :np, :w, :tm, :di, :u, :da)",
                      values);
-        PriceInserted(call, key, static_cast<double>(item));
+        PriceInserted(call, key, static_cast<double>(item), true);
     }
     for (RowValues& row : ReadServiceRows(call.db, key, "")) {
         if (ValueOf(row, "NRITEMPLANSP").AsInteger() > lastKept)

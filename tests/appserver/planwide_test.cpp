@@ -245,6 +245,27 @@ TEST_P(PlanwideTest, RegenerationRebuildsTheServicesOfEveryClassKeepingTheIssued
         EXPECT_NE(changes.find(part), std::string::npos) << part << " in " << changes;
 }
 
+TEST_P(PlanwideTest, RegenerationPricesByThePassengersBandAndFillsTheOtherCurrency) {
+    // 20010 by a proportional price, for Y's 120 and TEC's 2 passengers; 20030 in dollars only;
+    // 20020 in both already. The day's index: 5 local units per dollar.
+    for (const char* sql : {
+             "UPDATE ITTABPRECOSE SET IDTPPRECO = '3' WHERE CDSERVICO = '20010'",
+             "UPDATE CONFIGSERV SET IDPROPSERV = '1' WHERE CDSERVICO = '20010'",
+             "INSERT INTO PRECOPROP VALUES ('0001', '0002', '001', '20010', 1, 50, 22, NULL)",
+             "INSERT INTO PRECOPROP VALUES ('0001', '0002', '001', '20010', 51, 200, 19, 4.5)",
+             "UPDATE ITTABPRECOSE SET VRPRURESE = 0 WHERE CDSERVICO = '20030'",
+         })
+        ExecSql(Db(), sql, {});
+    ExecSql(Db(), "INSERT INTO INDICEFIN VALUES (:d, 5)", {Day()});
+    Call("RegerarVoo", Regenerate());
+    EXPECT_EQ(Column("SELECT CDCLASSE || ' ' || CDSERVICO || ' ' || CAST(CAST(QTSESOLICSP AS "
+                     "INTEGER) AS VARCHAR(9)) || ' ' || CAST(CAST(VRPRURESESP * 100 AS INTEGER) "
+                     "AS VARCHAR(9)) || ' ' || CAST(CAST(VRPRUDOLSESP * 100 AS INTEGER) AS "
+                     "VARCHAR(9)) FROM SERVPLANO WHERE NRITEMPLANSP > 4 ORDER BY NRITEMPLANSP"),
+              "0001 20020 0 500 100 0002 20010 120 1900 450 0002 20030 9 300 60 "
+              "0003 20010 2 2200 440");
+}
+
 TEST_P(PlanwideTest, RegenerationOfOneClassLeavesTheOthersAlone) {
     Call("RegerarVoo", Regenerate("0002"));
     EXPECT_EQ(Services(), "1:0001:10010:3:10:10:10:0001 3:0001:10010:3:10:10:10:0001 "
@@ -337,9 +358,30 @@ TEST_P(PlanwideTest, RefusedRegenerationLeavesThePlanExactlyAsItWas) {
         {"a service without price",
          {"DELETE FROM ITTABPRECOSE WHERE CDSERVICO = '20030'"},
          appserver::HashForm("Eser_PreDa", "20030")},
-        {"a service with price 0",
-         {"UPDATE ITTABPRECOSE SET VRPRURESE = 0 WHERE CDSERVICO = '20010'"},
+        {"a service with price 0 in both currencies",
+         {"UPDATE ITTABPRECOSE SET VRPRURESE = 0, VRPRUDOLSE = 0 WHERE CDSERVICO = '20010'"},
          appserver::HashForm("Eser_PreDa", "20010")},
+        {"a national service priced in dollars only, no index on the day",
+         {"UPDATE ITTABPRECOSE SET VRPRURESE = 0 WHERE CDSERVICO = '20010'"},
+         appserver::HashForm("Eser_IndFi", "20010")},
+        {"an international service priced in the local currency only, no index on the day",
+         {"UPDATE SERVICO SET IDTIPMANUAL = '2' WHERE CDSERVICO = '20030'",
+          "UPDATE ITTABPRECOSE SET VRPRUDOLSE = NULL WHERE CDSERVICO = '20030'"},
+         appserver::HashForm("Eser_CAdRe", "20030")},
+        {"a proportional price for a service not planned one per passenger",
+         {"UPDATE ITTABPRECOSE SET IDTPPRECO = '3' WHERE CDSERVICO = '20010'"},
+         appserver::HashForm("Eser_Prpax", "20010")},
+        {"a proportional price without a band for the passengers",
+         {"UPDATE ITTABPRECOSE SET IDTPPRECO = '3' WHERE CDSERVICO = '20010'",
+          "UPDATE CONFIGSERV SET IDPROPSERV = '1' WHERE CDSERVICO = '20010'",
+          "INSERT INTO PRECOPROP VALUES ('0001', '0002', '001', '20010', 1, 100, 22, NULL)"},
+         appserver::HashForm("Eser_Prepr", "20010")},
+        {"a proportional price with two bands for the passengers",
+         {"UPDATE ITTABPRECOSE SET IDTPPRECO = '3' WHERE CDSERVICO = '20010'",
+          "UPDATE CONFIGSERV SET IDPROPSERV = '1' WHERE CDSERVICO = '20010'",
+          "INSERT INTO PRECOPROP VALUES ('0001', '0002', '001', '20010', 1, 200, 22, NULL)",
+          "INSERT INTO PRECOPROP VALUES ('0001', '0002', '001', '20010', 100, 300, 19, NULL)"},
+         appserver::InvertedForm("Evoo_Inter", "AeroVale")},
         {"a service with two prices",
          {"INSERT INTO ITTABPRECOSE (CDFILIAL, CDCIA, NRTABPRECO, NRSEQPRECO, CDSERVICO, "
           "VRPRURESE, VRPRUDOLSE, VRPRUSBYSE, IDTPPRECO) VALUES ('0001', '0002', '001', '9', "
