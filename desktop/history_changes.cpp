@@ -86,10 +86,13 @@ const Variant* Find(const TColumns& columns, const std::string& name) {
     return nullptr;
 }
 
-// A value as the screens show it: dates dd/mm/yyyy hh:nn:ss, numbers with the decimal comma.
+// A value as the screens show it: dates dd/mm/yyyy hh:nn:ss, numbers with the decimal comma,
+// yes or no in words.
 QString ValueText(const Variant* value) {
     if (!value || value->IsNull())
         return {};
+    if (value->Type() == VarType::Bool)
+        return QString::fromUtf8(value->AsBool() ? "sim" : "não");
     std::string text = value->AsString();
     if (value->Type() == VarType::Double)
         std::replace(text.begin(), text.end(), '.', ',');

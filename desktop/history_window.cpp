@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -99,7 +100,6 @@ THistoryWindow::THistoryWindow(QWidget* parent)
 THistoryWindow::~THistoryWindow() = default;
 
 void THistoryWindow::BuildKeyBar() {
-    auto* bar = new QHBoxLayout;
     branch_ = new QLineEdit;
     branch_->setObjectName("edtHistFilial");
     branch_->setMaxLength(4);
@@ -111,6 +111,8 @@ void THistoryWindow::BuildKeyBar() {
     date_->setObjectName("dteHistData");
     date_->setDisplayFormat("dd/MM/yyyy");
     date_->setCalendarPopup(true);
+    date_->setMinimumWidth(date_->sizeHint().width() + 8);
+    date_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     airline_ = new QLineEdit;
     airline_->setObjectName("edtHistCia");
     airline_->setMaxLength(5);
@@ -129,21 +131,24 @@ void THistoryWindow::BuildKeyBar() {
     search->setObjectName("btnHistConsultar");
     search->setAutoDefault(false);
 
-    bar->addWidget(Caption("&Filial", branch_));
-    bar->addWidget(branch_);
-    bar->addWidget(branchName_);
-    bar->addWidget(Caption("&Plano de Vôo", date_));
-    bar->addWidget(date_);
-    bar->addWidget(Caption("C&ia", airline_));
-    bar->addWidget(airline_);
-    bar->addWidget(airlineName_);
-    bar->addWidget(Caption("&Vôo", flight_));
-    bar->addWidget(flight_);
-    bar->addWidget(Caption("&Trecho", segment_));
-    bar->addWidget(segment_);
-    bar->addStretch();
-    bar->addWidget(search);
-    static_cast<QVBoxLayout*>(layout())->addLayout(bar);
+    // Two lines, as the alteration screen's header reads: where and when, then which flight.
+    auto* key = new QGridLayout;
+    key->addWidget(Caption("&Filial", branch_), 0, 0);
+    key->addWidget(branch_, 0, 1);
+    key->addWidget(branchName_, 0, 2);
+    key->addWidget(Caption("&Plano de Vôo", date_), 0, 3);
+    key->addWidget(date_, 0, 4, 1, 3);
+    key->addWidget(Caption("C&ia", airline_), 1, 0);
+    key->addWidget(airline_, 1, 1);
+    key->addWidget(airlineName_, 1, 2);
+    key->addWidget(Caption("&Vôo", flight_), 1, 3);
+    key->addWidget(flight_, 1, 4);
+    key->addWidget(Caption("&Trecho", segment_), 1, 5);
+    key->addWidget(segment_, 1, 6);
+    key->setColumnStretch(7, 1);
+    key->addWidget(search, 1, 8);
+    key->setColumnMinimumWidth(2, 200);
+    static_cast<QVBoxLayout*>(layout())->addLayout(key);
 
     // A key field left: the names beside the fields and the flight's segments follow it.
     for (QLineEdit* field : {branch_, airline_, flight_})
@@ -167,10 +172,9 @@ void THistoryWindow::BuildLists() {
     situation_->setObjectName("lblHistSituacao");
 
     model_ = new QStandardItemModel(0, 5, this);
-    model_->setHorizontalHeaderLabels({QString::fromUtf8("Nº"), QString::fromUtf8("Data e hora"),
-                                       QString::fromUtf8("Operador"),
-                                       QString::fromUtf8("Liberado por"),
-                                       QString::fromUtf8("Alteração")});
+    model_->setHorizontalHeaderLabels(
+        {QString::fromUtf8("Nº"), QString::fromUtf8("Data e hora"), QString::fromUtf8("Operador"),
+         QString::fromUtf8("Liberado por"), QString::fromUtf8("Alteração")});
     grid_ = new QTableView;
     grid_->setObjectName("tblHistorico");
     grid_->setModel(model_);
@@ -183,8 +187,9 @@ void THistoryWindow::BuildLists() {
     grid_->setColumnWidth(1, 140);
     grid_->setColumnWidth(2, 100);
     grid_->setColumnWidth(3, 100);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { ShowEntry(current.isValid() ? current.row() : -1); });
+    connect(
+        grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) { ShowEntry(current.isValid() ? current.row() : -1); });
 
     summary_ = new QLabel;
     summary_->setObjectName("lblHistResumo");
@@ -309,7 +314,14 @@ void THistoryWindow::Clear(const QString& situation) {
     model_->removeRows(0, model_->rowCount());
     summary_->clear();
     detail_->clear();
-    situation_->setText(situation);
+    Situation(situation, false);
+}
+
+void THistoryWindow::Situation(const QString& text, bool notice) {
+    situation_->setText(text);
+    QFont font = situation_->font();
+    font.setBold(notice);
+    situation_->setFont(font);
 }
 
 void THistoryWindow::Load() {
@@ -334,18 +346,18 @@ void THistoryWindow::Load() {
     if (key.segment.empty())
         Refuse(segment_, "Escolha o trecho.");
 
-    const std::string plan = key.airline + " " + key.flight + " trecho " + key.segment + " de " +
-                             DateToStr(key.date);
-    situation_->setText(Q("O histórico do plano " + plan + " não foi lido."));
+    const std::string plan =
+        key.airline + " " + key.flight + " trecho " + key.segment + " de " + DateToStr(key.date);
+    Situation(Q("O histórico do plano " + plan + " não foi lido."), true);
     DataPacket history;
     {
         TBusy busy;
         if (!net_->Connected())
             net_->Connect();
-        history = CheckResultServ(net_->Call("GetHistPlano",
-                                             {key.branch, airline->code, key.flight, key.segment,
-                                              Variant::FromDateTime(key.date)}),
-                                  true, HistoryHelpContext)
+        history = CheckResultServ(
+                      net_->Call("GetHistPlano", {key.branch, airline->code, key.flight,
+                                                  key.segment, Variant::FromDateTime(key.date)}),
+                      true, HistoryHelpContext)
                       .AsPacket();
     }
     for (const PacketRow& row : history.rows) {
@@ -360,7 +372,7 @@ void THistoryWindow::Load() {
         entries_.push_back(std::move(entry));
     }
     if (entries_.empty()) {
-        situation_->setText(Q("Nenhuma alteração registrada para o plano " + plan + "."));
+        Situation(Q("Nenhuma alteração registrada para o plano " + plan + "."), true);
         return;
     }
     for (const TEntry& e : entries_) {
@@ -371,9 +383,10 @@ void THistoryWindow::Load() {
         cells[0]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         model_->appendRow(cells);
     }
-    situation_->setText(Q("Plano " + plan + ": " + std::to_string(entries_.size()) +
-                          (entries_.size() == 1 ? " alteração" : " alterações") +
-                          ", a mais recente primeiro."));
+    Situation(Q("Plano " + plan + ": " + std::to_string(entries_.size()) +
+                (entries_.size() == 1 ? " alteração" : " alterações") +
+                ", a mais recente primeiro."),
+              false);
     grid_->setCurrentIndex(model_->index(0, 0));
 }
 

@@ -71,6 +71,8 @@ private:
     void RefreshSegments(const std::string& keep);
     THistoryKey KeyInFields() const;
     void Clear(const QString& situation);
+    // The line under the key; a notice (nothing recorded, nothing read) in bold.
+    void Situation(const QString& text, bool notice);
     void ShowHelp();
     void CloseWindow();
     // Raises the message, the focus going to `field` once it is shown.

@@ -165,8 +165,8 @@ protected:
         net.SetPort(server->Config().serverPort);
         net.Connect();
         TClientDataSet forecast;
-        forecast.SetData(net.Call("GetPrevisaoPax", {"0001", "0003", "1234", "01",
-                                                     Variant::FromDateTime(FixtureDay())}));
+        forecast.SetData(net.Call(
+            "GetPrevisaoPax", {"0001", "0003", "1234", "01", Variant::FromDateTime(FixtureDay())}));
         ASSERT_TRUE(forecast.Locate("CDCLASSE", Variant(cls)));
         forecast.Edit();
         forecast.FieldByName("QTTOTPAXAT").SetAsFloat(passengers);
@@ -184,9 +184,9 @@ protected:
         net.SetHost(server->Config().serverHost);
         net.SetPort(server->Config().serverPort);
         net.Connect();
-        Variant answer = net.Call("ConfirmaOperador", {"CARL", TFixtureServer::Password(), "0001",
-                                                       "0003", "1234", "01",
-                                                       Variant::FromDateTime(FixtureDay())});
+        Variant answer =
+            net.Call("ConfirmaOperador", {"CARL", TFixtureServer::Password(), "0001", "0003",
+                                          "1234", "01", Variant::FromDateTime(FixtureDay())});
         ASSERT_EQ(answer[0].AsString(), "S");
     }
     // The two writes the tests read back: ANA's at 06:00 on an open period, then at 06:05 one
@@ -358,8 +358,8 @@ TEST_F(HistoryWindowTest, AnEmptyHistoryAWrongKeyAndAFailingServerSaySoAndLeaveN
         const char* what;
         QString branch, airline, flight, segment;
         bool stopServer;
-        std::string box;        // the error box, "" for none
-        std::string situation;  // the line under the key
+        std::string box;         // the error box, "" for none
+        std::string situation;   // the line under the key
         const char* busyChanges; // of the consultation
         const char* focus;       // the field focused after it, nullptr: any
     };
@@ -368,8 +368,8 @@ TEST_F(HistoryWindowTest, AnEmptyHistoryAWrongKeyAndAFailingServerSaySoAndLeaveN
         {"a plan never written", "1", "G3", "1234", "02", false, "",
          "Nenhuma alteração registrada para o plano G3 1234 trecho 02 de 18/12/2026.", "+-",
          nullptr},
-        {"an unknown airline", "1", "ZZ", "1234", "", false, "Erro:Companhia não cadastrada.;",
-         "", "", "edtHistCia"},
+        {"an unknown airline", "1", "ZZ", "1234", "", false, "Erro:Companhia não cadastrada.;", "",
+         "", "edtHistCia"},
         {"a flight without segments", "1", "G3", "4444", "", false,
          "Erro:O vôo 4444 da companhia G3 não tem trechos cadastrados na filial 0001.;", "", "",
          "edtHistVoo"},
@@ -381,21 +381,26 @@ TEST_F(HistoryWindowTest, AnEmptyHistoryAWrongKeyAndAFailingServerSaySoAndLeaveN
              std::to_string(server->Config().serverPort),
          "O histórico do plano G3 1234 trecho 01 de 18/12/2026 não foi lido.", "+-", nullptr},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string shot = "history-case-" + std::to_string(n++);
+        player->BeforeAnswer = [&](QWidget*) { Shot(shot + "-box"); };
         // The history of a written plan first, so that what the case leaves shows.
         TypeKey(w, "1", "G3", "1234", "01");
         Consult(w);
         ASSERT_EQ(Grid(w), "1,18/12/2026 06:00:00,ANA,,Previsão de pax|") << player->Trace();
         player->ClearTrace();
-        TypeKey(w, c.branch, c.airline, c.flight, c.segment);
+        // The stopped server: the same key consulted again.
         if (c.stopServer)
             server->Server().Stop();
+        else
+            TypeKey(w, c.branch, c.airline, c.flight, c.segment);
         if (!c.box.empty())
             player->Click("OK");
         busy->changes.clear();
         Consult(w);
-        Shot(std::string("history-case-") + std::to_string(&c - cases));
+        Shot(shot);
         EXPECT_EQ(player->Trace().substr(0, c.box.size()), c.box) << player->Trace();
         if (c.box.empty()) {
             EXPECT_EQ(player->Trace(), "");
