@@ -94,6 +94,8 @@ THistoryWindow::THistoryWindow(QWidget* parent)
     branch_->setEnabled(!ModuFili());
     date_->setDate(ToQDate(Date()));
     Clear(QString::fromUtf8("Informe a chave do plano e clique em Consultar."));
+    // The branch and the day are usually the login's and today: the airline is typed first.
+    airline_->setFocus();
     resize(900, 600);
 }
 
@@ -274,8 +276,9 @@ void THistoryWindow::SetKey(const THistoryKey& key) {
 }
 
 bool THistoryWindow::FillFromOpenScreen() {
+    // A header with no airline yet names no plan: the fields stay as the person left them.
     const std::optional<THistoryKey> key = OpenPlanScreenKey();
-    if (!key)
+    if (!key || EmptyString(key->airline))
         return false;
     SetKey(*key);
     if (!key->segment.empty() && KeyInFields().segment == key->segment)

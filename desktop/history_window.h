@@ -40,8 +40,9 @@ public:
     // The key into the fields; the segment list is read again for it and the segment chosen
     // when it is one of the list's. Nothing is read from the server.
     void SetKey(const THistoryKey& key);
-    // When the alteration screen is open: its header's key into the fields and, when a segment
-    // is chosen there, that plan's history read. False when the screen is not open.
+    // When the alteration screen is open and its header names an airline: the header's key into
+    // the fields and, when a segment is chosen there, that plan's history read. False (and the
+    // fields as they were) otherwise.
     bool FillFromOpenScreen();
     // Reads the history of the key in the fields. The grid and the detail are emptied first,
     // so that a failure leaves nothing of another plan on the window. Raises with a text the

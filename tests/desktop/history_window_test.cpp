@@ -217,6 +217,7 @@ TEST_F(HistoryWindowTest, TheMenuEntryOpensOneWindowOnTheLoginBranchWithItsHelp)
     EXPECT_EQ(TextOf(w, "lblHistNomeFilial"), "Recife");
     EXPECT_EQ(TextOf(w, "dteHistData"), "18/12/2026");
     EXPECT_EQ(TextOf(w, "lblHistSituacao"), "Informe a chave do plano e clique em Consultar.");
+    EXPECT_EQ(QApplication::focusWidget(), w.findChild<QWidget*>("edtHistCia"));
     EXPECT_EQ(Grid(w), "");
     EXPECT_EQ(busy->changes, "") << "nothing is read without a key";
     Shot("history-empty");
@@ -255,6 +256,17 @@ TEST_F(HistoryWindowTest, TheOpenScreensHeaderGivesTheKeyAndItsHistoryIsRead) {
     Settle();
     ASSERT_NE(frmAlteraPlano, nullptr) << player->Trace();
     TfrmAlteraPlano& frm = *frmAlteraPlano;
+    // Its header names no plan yet: what the person typed in the window stays.
+    busy->changes.clear();
+    THistoryWindow& w = OpenHistory();
+    Type(w, "edtHistCia", "ad");
+    EXPECT_EQ(TextOf(w, "lblHistNomeCia"), "Azul Linhas Aéreas");
+    OpenHistory();
+    EXPECT_EQ(TextOf(w, "edtHistCia"), "AD");
+    EXPECT_EQ(busy->changes, "");
+
+    frm.Show();
+    Settle();
     TypeAndLeave(frm.medFilial, "1");
     TypeAndLeave(frm.depPlanoVoo, "18122026");
     TypeAndLeave(frm.medSgCia, "g3");
@@ -268,7 +280,7 @@ TEST_F(HistoryWindowTest, TheOpenScreensHeaderGivesTheKeyAndItsHistoryIsRead) {
     ASSERT_EQ(frm.cbbTrecho->ItemIndex(), 2);
     busy->changes.clear();
 
-    THistoryWindow& w = OpenHistory();
+    OpenHistory();
     EXPECT_EQ(TextOf(w, "edtHistFilial"), "0001");
     EXPECT_EQ(TextOf(w, "dteHistData"), "18/12/2026");
     EXPECT_EQ(TextOf(w, "edtHistCia"), "G3");
@@ -338,6 +350,16 @@ TEST_F(HistoryWindowTest, WritesShowNewestFirstWithWhoReleasedAndTheValuesBefore
     // Read only: the grid takes no typing.
     QTest::keyClicks(grid, "99");
     Settle();
+    EXPECT_EQ(Grid(w), "2,18/12/2026 06:05:00,ANA,CARL,Previsão de pax|"
+                       "1,18/12/2026 06:00:00,ANA,,Previsão de pax|");
+
+    // The plan gone from the store, its history is still there to read: the key names a
+    // registered segment, not one of the day's plans.
+    for (const char* table : {"SERVPLANO", "LOGPREVPAX", "PREVISAOPAX", "PLANOVOO"})
+        server->Db().Exec(std::string("DELETE FROM ") + table +
+                          " WHERE CDCIA = '0003' AND NRVOO = '1234' AND CDTRECHO = '01'");
+    TypeKey(w, "1", "G3", "1234", "01");
+    Consult(w);
     EXPECT_EQ(Grid(w), "2,18/12/2026 06:05:00,ANA,CARL,Previsão de pax|"
                        "1,18/12/2026 06:00:00,ANA,,Previsão de pax|");
     EXPECT_EQ(player->Trace(), "");
