@@ -126,9 +126,8 @@ int main(int argc, char** argv) {
                     load::Run(target, connections, std::min(connections, 4), 1, seconds);
                 std::cout << "  session cache " << Fixed(cache, 0) << " s, " << connections
                           << " connection(s): median " << Fixed(r.MedianUs(), 0) << " µs, p99 "
-                          << Fixed(r.Percentile(0.99), 0) << " µs, "
-                          << Fixed(r.CallsPerSecond(), 0) << " calls/s, " << r.errors
-                          << " errors\n";
+                          << Fixed(r.Percentile(0.99), 0) << " µs, " << Fixed(r.CallsPerSecond(), 0)
+                          << " calls/s, " << r.errors << " errors\n";
             }
         }
     } catch (const std::exception& e) {
