@@ -53,8 +53,8 @@ public:
     void Attach(const std::string& db, bool readOnly);
     // The sessions live in the served database (not in memory).
     bool Shared() const { return shared_; }
-    // Database connections the table holds of the served database.
-    std::size_t Connections() const { return shared_ ? options_.connections : 0; }
+    // Database connections the table holds of the served database, when attached to it.
+    std::size_t ConnectionsFor(bool readOnly) const { return readOnly ? 0 : options_.connections; }
 
     // A new session for the operator at the branch; its token (64 hex digits from libsodium's
     // generator). Prunes the sessions idle past the idle time. On the table's own connection.

@@ -320,6 +320,17 @@ TEST_P(SharedStateTest, APoolTooSmallForTheServerIsRefusedAtStart) {
     TestClient client(small.Port());
     const std::string token = client.Login("ANA", FixturePassword(), "0001");
     EXPECT_TRUE(client.Rpc(token, "GetParamComis", {"0001"}).ok);
+    if (GetParam() == "postgresql") {
+        // What the database sees of the server, once it serves: no more than the bound.
+        const std::string name = Db().substr(Db().rfind('/') + 1);
+        auto admin = appserver::OpenSession(appserver::ParseDb(std::getenv("ATE_TEST_PG")));
+        int connections = 0;
+        *admin << "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = :d AND "
+                  "application_name = 'ate-appserver'",
+            soci::use(name), soci::into(connections);
+        EXPECT_GT(connections, 0);
+        EXPECT_LE(connections, 5);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SharedStateTest, ::testing::ValuesIn(Backends()), BackendName);
