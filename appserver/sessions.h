@@ -9,9 +9,9 @@
 // write now and then rather than one per call; a session may thus end up to the touch time
 // before the idle time after its last call.
 //
-// A server trusts a session it checked within the cache time without asking the database
-// again: a logout or the idle end reached on another server takes effect here within that
-// time (0 asks the database on every call).
+// A server trusts a session it checked within the cache time, and that was used within the
+// touch time, without asking the database again: a logout on another server takes effect here
+// within the cache time, the idle end at once (0 asks the database on every call).
 //
 // A read-only database cannot hold sessions: they are then kept in a database in this
 // process's memory, and are this server's alone.
