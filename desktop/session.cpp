@@ -7,7 +7,6 @@
 #include "module/host/query/adoibquery.h"
 #include "module/host/query/query_database.h"
 #include "module/server/net_connection.h"
-#include "module/server/server_list.h"
 #include "platform/data/exceptions.h"
 #include "platform/data/text.h"
 
@@ -30,7 +29,6 @@ void OpenHostSession(const THostConfig& config, const std::string& password) {
         throw Exception("Informe a filial.");
     if (EmptyString(config.serverHost) || config.serverPort <= 0)
         throw Exception("Informe o endereço e a porta do servidor de aplicação.");
-    ParseServerList(config.serverHost, config.serverPort); // says which entry is wrong
 
     TNetConnection net(nullptr, "netLogin");
     net.SetHost(config.serverHost);
