@@ -117,8 +117,9 @@ TEST_P(SharedStateTest, ASessionOpenedOnOneServerIsServedByTheOtherAndOutlivesAR
 
     // Neither server keeps the token: the database holds its hash only.
     auto db = appserver::OpenSession(appserver::ParseDb(Db()));
-    std::string stored;
-    *db << "SELECT CDHASHTOKEN FROM SESSAO", soci::into(stored);
+    const std::string stored =
+        appserver::QueryValue(*db, "SELECT CDHASHTOKEN FROM SESSAO", {}, FieldKind::Text)
+            .AsString();
     EXPECT_EQ(stored.size(), 64u);
     EXPECT_NE(stored, token);
 
@@ -324,10 +325,12 @@ TEST_P(SharedStateTest, APoolTooSmallForTheServerIsRefusedAtStart) {
         // What the database sees of the server, once it serves: no more than the bound.
         const std::string name = Db().substr(Db().rfind('/') + 1);
         auto admin = appserver::OpenSession(appserver::ParseDb(std::getenv("ATE_TEST_PG")));
-        int connections = 0;
-        *admin << "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = :d AND "
-                  "application_name = 'ate-appserver'",
-            soci::use(name), soci::into(connections);
+        const long long connections =
+            appserver::QueryValue(*admin,
+                                  "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = :d AND "
+                                  "application_name = 'ate-appserver'",
+                                  {name}, FieldKind::Integer)
+                .AsInteger();
         EXPECT_GT(connections, 0);
         EXPECT_LE(connections, 5);
     }
