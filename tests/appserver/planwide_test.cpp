@@ -14,6 +14,8 @@
 #include "appserver/plan_lock.h"
 #include "appserver/store.h"
 #include "contract/planwide.h"
+#include "http_client.h"
+#include "platform/data/clock.h"
 #include "test_support.h"
 
 namespace testing_appserver {
@@ -84,6 +86,15 @@ void LoadRegeneration(const std::string& db) {
             "VALUES ('0001', '0002', '3150', '01', :d, 4, '0002', '0001', '10030', '2', 120, 120, "
             "120)",
             {Day()});
+}
+
+// A delivery note issued for 3150/01 of D.
+void AddDeliveryTo(const std::string& db) {
+    ExecSql(db,
+            "INSERT INTO DELIVERY (CDFILIAL, NRDELIVERY, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
+            "DTHREMISDL, IDPRODINIDL, CDUSRRESPDL) VALUES ('0001', 7001, '0002', '3150', '01', "
+            ":d, :e, 'N', 'ANA')",
+            {Day(), Day()});
 }
 
 class PlanwideTest : public ::testing::TestWithParam<std::string> {
@@ -198,13 +209,7 @@ protected:
                     {segment, Day()}, FieldKind::Integer)
             .AsInteger();
     }
-    void AddDelivery() {
-        ExecSql(Db(),
-                "INSERT INTO DELIVERY (CDFILIAL, NRDELIVERY, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
-                "DTHREMISDL, IDPRODINIDL, CDUSRRESPDL) VALUES ('0001', 7001, '0002', '3150', '01', "
-                ":d, :e, 'N', 'ANA')",
-                {Day(), Day()});
-    }
+    void AddDelivery() { AddDeliveryTo(Db()); }
     void LockToday() { ExecSql(Db(), "UPDATE PARAMCOMIS SET DTBLOQDEL = :d", {Day()}); }
 
     std::unique_ptr<TestDatabase> database_;
@@ -484,6 +489,78 @@ TEST_P(PlanwideTest, ACancelledFlightsPlanMayBeDeleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PlanwideTest, ::testing::ValuesIn(Backends()), BackendName);
+
+// --- Through the server ------------------------------------------------------------------------
+
+class PlanwideCallsTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        LoadRegeneration(Db());
+        PlatformClock::Set(FixtureDay() + EncodeTime(6, 0));
+        StartServer();
+        TestClient login(Port());
+        token_ = login.Login("ANA", FixturePassword(), "0001");
+        ASSERT_FALSE(token_.empty()) << login.last.body;
+    }
+    RpcAnswer Rpc(const std::string& method, const std::vector<Variant>& params,
+                  const std::string& id) {
+        TestClient client(Port());
+        return client.Rpc(token_, method, params, id);
+    }
+    std::string Items() {
+        DataPacket p = appserver::QueryPacket(
+            *appserver::OpenSession(appserver::ParseDb(Db())),
+            "SELECT NRITEMPLANSP FROM SERVPLANO WHERE NRVOO = '3150' AND CDTRECHO = '01' "
+            "ORDER BY NRITEMPLANSP",
+            {}, {{"NRITEMPLANSP", FieldKind::Integer, 0}});
+        std::string out;
+        for (const PacketRow& r : p.rows)
+            out += (out.empty() ? "" : " ") + r.values[0].AsString();
+        return out;
+    }
+    std::string token_;
+};
+
+TEST_P(PlanwideCallsTest, BothAreWritesAnsweredOnceByTheirRequestId) {
+    const std::vector<Variant> regenerate = {"0001", "0002", "3150", "01", Day(), "TODA", "ANA"};
+    const RpcAnswer without = Rpc("RegerarVoo", regenerate, "");
+    EXPECT_EQ(without.status, 400u) << without.error;
+    EXPECT_EQ(Items(), "1 2 3 4");
+
+    const RpcAnswer first = Rpc("RegerarVoo", regenerate, "regera-1");
+    ASSERT_TRUE(first.ok) << first.error;
+    ASSERT_EQ(first.result.Type(), VarType::Array);
+    EXPECT_EQ(first.result.AsArray()[0].AsPacket().rows.size(), 5u);
+    EXPECT_EQ(first.refs.size(), 7u);
+    EXPECT_EQ(Items(), "4 5 6 7 8");
+    // Sent again, the stored answer: the services are not rebuilt a second time.
+    const RpcAnswer again = Rpc("RegerarVoo", regenerate, "regera-1");
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.result, first.result);
+    EXPECT_EQ(Items(), "4 5 6 7 8");
+
+    const RpcAnswer deleted = Rpc("DelPlanoVoo", {"0001", "0002", "3150", "01", Day()}, "exclui-1");
+    ASSERT_TRUE(deleted.ok) << deleted.error;
+    EXPECT_TRUE(deleted.result.IsNull());
+    EXPECT_EQ(Items(), "");
+}
+
+TEST_P(PlanwideCallsTest, TheCodedRefusalsArriveAsTheServerBuiltThem) {
+    ExecSql(Db(), "UPDATE CICLOCIA SET DTFIMVIGCC = DTINIVIGCC", {});
+    const RpcAnswer noCycle =
+        Rpc("RegerarVoo", {"0001", "0002", "3150", "01", Day(), "TODA", "ANA"}, "regera-2");
+    EXPECT_EQ(noCycle.error, appserver::InvertedForm("Evoo_Ciclo", "AeroVale"));
+    AddDeliveryTo(Db());
+    const RpcAnswer delivered =
+        Rpc("DelPlanoVoo", {"0001", "0002", "3150", "01", Day()}, "exclui-2");
+    EXPECT_EQ(delivered.error, appserver::DeliveryIssuedKey);
+    EXPECT_EQ(Items(), "1 2 3 4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PlanwideCallsTest, ::testing::ValuesIn(Backends()), BackendName);
 
 } // namespace
 } // namespace testing_appserver
