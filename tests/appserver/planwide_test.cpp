@@ -271,6 +271,36 @@ TEST_P(PlanwideTest, RegenerationPricesByThePassengersBandAndFillsTheOtherCurren
               "0003 20010 2 2200 440");
 }
 
+TEST_P(PlanwideTest, TheServicesPagesPostPricesAProportionalItemAsTheRegenerationDoes) {
+    for (const char* sql : {
+             "UPDATE ITTABPRECOSE SET IDTPPRECO = '3' WHERE CDSERVICO = '20010'",
+             "INSERT INTO PRECOPROP VALUES ('0001', '0002', '001', '20010', 1, 50, 22, NULL)",
+             "INSERT INTO PRECOPROP VALUES ('0001', '0002', '001', '20010', 51, 200, 19, 4.5)",
+         })
+        ExecSql(Db(), sql, {});
+    // A new Y service 20010 (Y has 120 passengers) as the services page posts it.
+    auto post = [&](const char* type) {
+        std::vector<Variant> v(contract::ServPlano.fields.size());
+        auto at = [&](const char* f) -> Variant& { return v[contract::ServPlano.At(f)]; };
+        at("CDFILIAL") = "0001", at("CDCIA") = "0002", at("NRVOO") = "3150";
+        at("CDTRECHO") = "01", at("DTHRPLAVOOPV") = Day(), at("NRITEMPLANSP") = 9.0;
+        at("CDSERVICO") = "20010", at("CDCLASSE") = "0002", at("CDCICLO") = "0001";
+        at("IDSITSERSP") = "1", at("IDTIPSCBOSP") = type, at("QTSESOLICSP") = 120.0;
+        DataPacket delta;
+        delta.fields = contract::ServPlano.Defs();
+        delta.isDelta = true;
+        delta.rows.push_back({RowStatus::Inserted, v, {}});
+        return std::vector<Variant>{"0001",  "0002", "3150", "01",     Day(), "1",
+                                    "20010", Day(),  "0001", "PR-AVA", delta};
+    };
+    EXPECT_EQ(Refusal("SetServPlano", post("2")), appserver::HashForm("Eser_Prpax", "20010"));
+    Call("SetServPlano", post("1"));
+    EXPECT_EQ(Column("SELECT CAST(CAST(VRPRURESESP * 100 AS INTEGER) AS VARCHAR(9)) || ' ' || "
+                     "CAST(CAST(VRPRUDOLSESP * 100 AS INTEGER) AS VARCHAR(9)) || ' ' || IDTPPRECO "
+                     "FROM SERVPLANO WHERE NRITEMPLANSP = 9"),
+              "1900 450 3");
+}
+
 TEST_P(PlanwideTest, RegenerationOfOneClassLeavesTheOthersAlone) {
     Call("RegerarVoo", Regenerate("0002"));
     EXPECT_EQ(Services(), "1:0001:10010:3:10:10:10:0001 3:0001:10010:3:10:10:10:0001 "
