@@ -164,17 +164,17 @@ void CheckRights(CallContext& call, const ShippedStatement& s,
         // An empty branch names none (the queries then list every branch there is), and a
         // branch that does not exist has no rows to show: the screen then says it is unknown.
         if (!code.empty() && !MayWorkAt(call.db, call.operatorCode, code) &&
-            !call.db.Value("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :f", {code},
-                           FieldKind::Text)
+            !call.db
+                 .Value("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :f", {code}, FieldKind::Text)
                  .IsNull())
             throw MethodError(BranchRefusal(call.operatorCode, code));
     }
     if (!s.sessionOperator.empty()) {
         const std::string given = RightTrimmed(values.at(s.sessionOperator));
         if (given != call.operatorCode)
-            throw MethodError(std::string(method) + ": o operador informado (" +
-                              s.sessionOperator + " = \"" + Excerpt(given) +
-                              "\") não é o operador da sessão (" + call.operatorCode + ").");
+            throw MethodError(std::string(method) + ": o operador informado (" + s.sessionOperator +
+                              " = \"" + Excerpt(given) + "\") não é o operador da sessão (" +
+                              call.operatorCode + ").");
     }
 }
 
@@ -186,8 +186,9 @@ Variant RunQuery(CallContext& call) {
     else if (dialectName == "SQL_ORACLE")
         dialect = contract::SqlText::Oracle;
     else
-        throw MethodError(std::string(method) + ": o dialeto deve ser \"SQL\" ou \"SQL_ORACLE\", "
-                                                "não \"" +
+        throw MethodError(std::string(method) +
+                          ": o dialeto deve ser \"SQL\" ou \"SQL_ORACLE\", "
+                          "não \"" +
                           Excerpt(dialectName) + "\".");
     const std::string text = call.args[0].IsNull() ? std::string() : call.args[0].AsString();
     const ShippedStatement* statement = FindStatement(text, *dialect);

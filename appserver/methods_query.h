@@ -20,8 +20,8 @@ struct ShippedStatement {
     contract::SqlText dialect;
     std::string text;
     TPreparedSql prepared;
-    std::vector<FieldDef> fields;   // the query's declared fields; empty: the result's columns
-    std::string sessionOperator;    // the parameter that must be the session's operator, or ""
+    std::vector<FieldDef> fields; // the query's declared fields; empty: the result's columns
+    std::string sessionOperator;  // the parameter that must be the session's operator, or ""
 };
 
 // Every statement the module ships: the contract's table, then the report definitions'.

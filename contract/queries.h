@@ -52,7 +52,7 @@ inline constexpr Field filialQueryFields[] = {Text("CDFILIAL", 4), Text("NMFILIA
 inline constexpr Field capacityFields[] = {Number("VRQTTOTAL")};
 inline constexpr Field verifVooFields[] = {Text("CDEQUIP", 4), Text("SGPREFIXO", 10)};
 inline constexpr Field tabPrecoSeFields[] = {
-    Text("CDCIA", 4),       Text("NRTABPRECO", 3),    Text("NMTABPRECO", 40),
+    Text("CDCIA", 4),        Text("NRTABPRECO", 3),   Text("NMTABPRECO", 40),
     DateTime("DTINIVIGTAB"), DateTime("DTFIMVIGTAB"), DateTime("DTINCTAB"),
 };
 inline constexpr Field propServicoFields[] = {Number("QTSERVICO")};

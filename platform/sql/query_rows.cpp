@@ -64,9 +64,8 @@ DataPacket QueryRows(soci::session& session, const std::string& text,
             PacketRow out;
             out.values.reserve(source.size());
             for (std::size_t f = 0; f < source.size(); ++f) {
-                out.values.push_back(fields.empty()
-                                         ? ReadColumn(row, source[f])
-                                         : ReadColumn(row, source[f], packet.fields[f]));
+                out.values.push_back(fields.empty() ? ReadColumn(row, source[f])
+                                                    : ReadColumn(row, source[f], packet.fields[f]));
             }
             packet.rows.push_back(std::move(out));
         } while (st.fetch());

@@ -69,7 +69,10 @@ const std::map<std::string, std::vector<Params>>& Cases() {
          {{{"P_CDFILIAL", "0001"}, {"P_CDCIA", "0001"}, {"P_SGPREFIXO", ""}, {"P_TODOS", "TODOS"}},
           {{"P_CDFILIAL", "0001"}, {"P_CDCIA", "0001"}, {"P_SGPREFIXO", "PR-AVB"}}}},
         {"frmAlteraPlano.qryVooTrechoAux",
-         {{{"P_CDFILIAL", "0001"}, {"P_CDCIA", "0001"}, {"P_NRVOO", "3150"}, {"P_CDTRECHO", "01"}}}},
+         {{{"P_CDFILIAL", "0001"},
+           {"P_CDCIA", "0001"},
+           {"P_NRVOO", "3150"},
+           {"P_CDTRECHO", "01"}}}},
         {"frmConfOper.qryOperador",
          {{{"P_CDGRUPOPER", "01"}, {"P_TCDOPERADOR", "T"}},
           {{"P_CDGRUPOPER", "01"}, {"P_TCDOPERADOR", ""}, {"P_CDOPERADOR", "CARL"}}}},
@@ -214,8 +217,11 @@ TEST_P(ServerQueryTest, WhatTheServerDoesNotShipOrMayNotRunIsRefused) {
     const auto& voo = statement("frmAlteraPlano.qryConfigVoo");
     const auto& tab = statement("frmAlteraPlano.qryTabPrecoSe");
     const auto& rel = statement("frmRelVooCan.qryFilial");
-    const Params vooIn0002 = {{"P_CDFILIAL", "0002"}, {"P_CDCIA", "0001"}, {"P_NRVOO", "3150"},
-                              {"P_CDTRECHO", "01"},   {"P_CDCLASSE", "0004"}};
+    const Params vooIn0002 = {{"P_CDFILIAL", "0002"},
+                              {"P_CDCIA", "0001"},
+                              {"P_NRVOO", "3150"},
+                              {"P_CDTRECHO", "01"},
+                              {"P_CDCLASSE", "0004"}};
     struct Case {
         const char* what;
         const char* operatorCode; // "" : no session; "?" : a token the server never gave
@@ -268,6 +274,11 @@ TEST_P(ServerQueryTest, WhatTheServerDoesNotShipOrMayNotRunIsRefused) {
     Params in0001 = vooIn0002;
     in0001["P_CDFILIAL"] = "0001";
     EXPECT_NO_THROW(asJoao.Run(Request(voo, in0001)));
+    // A branch that does not exist is nobody's: no refusal, no rows (the screen then says the
+    // branch is unknown).
+    Params unknownBranch = vooIn0002;
+    unknownBranch["P_CDFILIAL"] = "0077";
+    EXPECT_TRUE(asJoao.Run(Request(voo, unknownBranch)).rows.empty());
     auto ana = Connection("ANA");
     TServerQueryDatabase asAna(*ana);
     EXPECT_NO_THROW(asAna.Run(Request(voo, vooIn0002)));
