@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "appserver/methods_query.h"
@@ -34,10 +35,10 @@ protected:
             ASSERT_NE(statement, nullptr) << text.Text();
             EXPECT_EQ(statement->query, formName + "." + query->Name());
             EXPECT_EQ(statement->fields, query->FieldDefs());
-            ++seen;
+            seen.insert(statement->query);
         }
     }
-    int seen = 0;
+    std::set<std::string> seen; // the statements the screens' queries are
 };
 
 TEST_F(ShippedQueriesTest, EveryQueryOfTheScreensIsAShippedStatement) {
@@ -48,7 +49,10 @@ TEST_F(ShippedQueriesTest, EveryQueryOfTheScreensIsAShippedStatement) {
     TfrmRelVooCan relVooCan(nullptr);
     CheckQueries(relVooCan, "frmRelVooCan");
     // Each statement of the contract's table is built by one of the screens.
-    EXPECT_EQ(seen, static_cast<int>(std::size(contract::Statements)));
+    std::set<std::string> shipped;
+    for (const contract::Statement& s : contract::Statements)
+        shipped.insert(s.query);
+    EXPECT_EQ(seen, shipped);
 
     // The shipped report definition's query.
     std::ifstream in(std::string(ATE_SOURCE_DIR) + "/reports/Ate015.json");
