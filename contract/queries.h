@@ -75,8 +75,34 @@ inline constexpr Statement FilialStatement{
     "ORDER BY CDFILIAL ",
     filialQueryFields};
 
+// The host's plan history window (desktop/history_key.cpp): the key typed there, named.
+inline constexpr Statement HistFilialStatement{
+    "ate-host.qryHistFilial",
+    SqlText::Default,
+    "SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL",
+    {}};
+inline constexpr Statement HistCiaStatement{
+    "ate-host.qryHistCia",
+    SqlText::Default,
+    "SELECT CDCIA, NMCIA FROM COMPANHIA WHERE SGCIA = :P_SGCIA",
+    {}};
+inline constexpr Statement HistTrechoStatement{
+    "ate-host.qryHistTrecho",
+    SqlText::Default,
+    "SELECT T.CDTRECHO, O.SGBASE AS SGBASEORI, D.SGBASE AS SGBASEDES\n"
+    "FROM VOOTRECHO T\n"
+    "JOIN BASE O ON O.CDBASE = T.CDBASEORI\n"
+    "JOIN BASE D ON D.CDBASE = T.CDBASEDES\n"
+    "WHERE T.CDFILIAL = :P_CDFILIAL AND T.CDCIA = :P_CDCIA AND T.NRVOO = :P_NRVOO\n"
+    "ORDER BY T.CDTRECHO",
+    {}};
+
+// The host's own statements are named "ate-host.<query>", the screens' "<form>.<query>".
 inline constexpr Statement Statements[] = {
     FilialStatement,
+    HistFilialStatement,
+    HistCiaStatement,
+    HistTrechoStatement,
     {"frmAlteraPlano.qryConfigVoo", SqlText::Oracle,
      "SELECT CAST((QTPAXVOO + QTPAXSBYVOO) AS FLOAT) AS VRQTTOTAL FROM CONFIGVOO "
      "WHERE (CDFILIAL = :P_CDFILIAL) AND (CDCIA = :P_CDCIA ) AND (NRVOO = :P_NRVOO ) "

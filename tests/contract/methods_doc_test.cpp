@@ -14,6 +14,7 @@
 #include "contract/flight.h"
 #include "contract/forecast.h"
 #include "contract/methods.h"
+#include "contract/planwide.h"
 #include "contract/queries.h"
 #include "contract/services.h"
 
@@ -113,6 +114,8 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
     std::vector<const contract::Packet*> tabled;
     methods.insert(methods.end(), std::begin(contract::FlightMethods),
                    std::end(contract::FlightMethods));
+    methods.insert(methods.end(), std::begin(contract::PlanwideMethods),
+                   std::end(contract::PlanwideMethods));
     methods.insert(methods.end(), std::begin(contract::QueryMethods),
                    std::end(contract::QueryMethods));
     for (const contract::Method* m : methods) {

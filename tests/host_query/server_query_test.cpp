@@ -27,6 +27,10 @@ using Params = std::map<std::string, Variant>;
 const std::map<std::string, std::vector<Params>>& Cases() {
     static const std::map<std::string, std::vector<Params>> cases = {
         {"frmAlteraPlano.qryFilial", {{{"P_CDFILIAL", ""}}, {{"P_CDFILIAL", "0002"}}, {}}},
+        {"ate-host.qryHistFilial", {{{"P_CDFILIAL", "0002"}}, {{"P_CDFILIAL", "0009"}}}},
+        {"ate-host.qryHistCia", {{{"P_SGCIA", "AVL"}}, {{"P_SGCIA", ""}}}},
+        {"ate-host.qryHistTrecho",
+         {{{"P_CDFILIAL", "0001"}, {"P_CDCIA", "0001"}, {"P_NRVOO", "3150"}}}},
         {"frmAlteraPlano.qryConfigVoo",
          {{{"P_CDFILIAL", "0001"},
            {"P_CDCIA", "0001"},

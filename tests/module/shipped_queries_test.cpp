@@ -1,5 +1,6 @@
 // Every query the screens build is one the application server ships (contract/queries.h and
-// the report definitions): its text, dialect and declared fields. A query changed on one side
+// the report definitions): its text, dialect and declared fields. (The host's own queries take
+// their texts from contract/queries.h.) A query changed on one side
 // only fails here, not at an operator's desk.
 #include <gtest/gtest.h>
 
@@ -48,10 +49,12 @@ TEST_F(ShippedQueriesTest, EveryQueryOfTheScreensIsAShippedStatement) {
     CheckQueries(confOper, "frmConfOper");
     TfrmRelVooCan relVooCan(nullptr);
     CheckQueries(relVooCan, "frmRelVooCan");
-    // Each statement of the contract's table is built by one of the screens.
+    // Each statement of the screens in the contract's table is built by one of them (the
+    // host's own, "ate-host.", are its code's constants).
     std::set<std::string> shipped;
     for (const contract::Statement& s : contract::Statements)
-        shipped.insert(s.query);
+        if (std::string(s.query).rfind("ate-host.", 0) != 0)
+            shipped.insert(s.query);
     EXPECT_EQ(seen, shipped);
 
     // The shipped report definition's query.
