@@ -41,18 +41,6 @@ std::string RightTrimmed(const Variant& value) {
     return text;
 }
 
-ShippedStatement Make(std::string query, contract::SqlText dialect, std::string text,
-                      std::vector<FieldDef> fields, std::string sessionOperator) {
-    ShippedStatement s;
-    s.query = std::move(query);
-    s.dialect = dialect;
-    s.text = std::move(text);
-    s.prepared = PrepareSql(s.text, dialect == contract::SqlText::Default);
-    s.fields = std::move(fields);
-    s.sessionOperator = std::move(sessionOperator);
-    return s;
-}
-
 struct Index {
     std::vector<ShippedStatement> list;
     std::map<std::pair<std::string, contract::SqlText>, std::size_t> byKey;
@@ -65,12 +53,12 @@ const Index& Statements() {
             std::vector<FieldDef> fields;
             for (const contract::Field& f : s.fields)
                 fields.push_back({f.name, f.kind, f.size});
-            built.list.push_back(Make(s.query, s.dialect, s.text, std::move(fields),
-                                      s.sessionOperator ? s.sessionOperator : ""));
+            built.list.push_back(MakeStatement(s.query, s.dialect, s.text, std::move(fields),
+                                               s.sessionOperator ? s.sessionOperator : ""));
         }
         for (const ReportStatement& r : reportStatements)
-            built.list.push_back(Make(std::string("relatório ") + r.code,
-                                      contract::SqlText::Default, r.text, {}, ""));
+            built.list.push_back(MakeStatement(std::string("relatório ") + r.code,
+                                               contract::SqlText::Default, r.text, {}, ""));
         for (std::size_t i = 0; i < built.list.size(); ++i)
             built.byKey.emplace(std::pair(StatementKey(built.list[i].text), built.list[i].dialect),
                                 i);
@@ -88,9 +76,7 @@ public:
             session_ << "SET TRANSACTION READ ONLY";
             return;
         }
-        int was = 0;
-        session_ << "PRAGMA query_only", soci::into(was);
-        if (was == 0) {
+        if (db.Value("PRAGMA query_only", {}, FieldKind::Integer).AsInteger() == 0) {
             session_ << "PRAGMA query_only=1";
             restore_ = true;
         }
@@ -196,27 +182,41 @@ Variant RunQuery(CallContext& call) {
         throw MethodError("Consulta recusada: o servidor de aplicação só executa as consultas "
                           "que o sistema traz, e esta não é uma delas (" +
                           Excerpt(text) + ").");
-    const ShippedStatement& s = *statement;
-
-    ReadOnlyScope readOnly(call.db);
-    const std::map<std::string, Variant> values = Parameters(call.args[2], s);
-    CheckRights(call, s, values);
-
     std::vector<FieldDef> fields;
     if (!call.args[3].IsNull())
         fields = call.args[3].AsPacket().fields;
+    return Variant(RunStatement(call, *statement, call.args[2], fields));
+}
+
+} // namespace
+
+ShippedStatement MakeStatement(std::string query, contract::SqlText dialect, std::string text,
+                               std::vector<FieldDef> fields, std::string sessionOperator) {
+    ShippedStatement s;
+    s.query = std::move(query);
+    s.dialect = dialect;
+    s.text = std::move(text);
+    s.prepared = PrepareSql(s.text, dialect == contract::SqlText::Default);
+    s.fields = std::move(fields);
+    s.sessionOperator = std::move(sessionOperator);
+    return s;
+}
+
+DataPacket RunStatement(CallContext& call, const ShippedStatement& s, const Variant& parameters,
+                        const std::vector<FieldDef>& fields) {
+    ReadOnlyScope readOnly(call.db);
+    const std::map<std::string, Variant> values = Parameters(parameters, s);
+    CheckRights(call, s, values);
     std::vector<Variant> bound;
     bound.reserve(s.prepared.occurrences.size());
     for (const std::string& name : s.prepared.occurrences)
         bound.push_back(values.at(name));
     try {
-        return Variant(atesql::QueryRows(call.db.Session(), s.prepared.text, bound, fields));
+        return atesql::QueryRows(call.db.Session(), s.prepared.text, bound, fields);
     } catch (const soci::soci_error& e) {
         throw EStoreError(atesql::SociMessage(e));
     }
 }
-
-} // namespace
 
 const std::vector<ShippedStatement>& ShippedStatements() {
     return Statements().list;

@@ -34,6 +34,17 @@ std::string StatementKey(std::string_view text);
 // The shipped statement of that text and dialect, or null.
 const ShippedStatement* FindStatement(std::string_view text, contract::SqlText dialect);
 
+// A statement as the server keeps it, prepared (the table's entries are made so).
+ShippedStatement MakeStatement(std::string query, contract::SqlText dialect, std::string text,
+                               std::vector<FieldDef> fields, std::string sessionOperator = {});
+
+// Runs a statement in the call's transaction, read-only whatever it says: `parameters` is
+// PARAMETROS (the [name, value] pairs), checked against the statement and the operator's
+// rights; `fields` the declared fields (empty: the result's columns). Raises MethodError for
+// a refusal, EStoreError for the database's error.
+DataPacket RunStatement(CallContext& call, const ShippedStatement& statement,
+                        const Variant& parameters, const std::vector<FieldDef>& fields);
+
 void RegisterQueries(MethodRegistry& registry);
 
 } // namespace appserver
