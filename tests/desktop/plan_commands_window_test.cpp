@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -41,8 +43,8 @@ protected:
     }
     void TearDown() override {
         if (frmAlteraPlano) {
-            for (TClientDataSet* cds : {frmAlteraPlano->cdsPrevisaoPax, frmAlteraPlano->cdsServPlano,
-                                        frmAlteraPlano->cdsPlanoVoo})
+            for (TClientDataSet* cds : {frmAlteraPlano->cdsPrevisaoPax,
+                                        frmAlteraPlano->cdsServPlano, frmAlteraPlano->cdsPlanoVoo})
                 if (cds->Active() && cds->Editing())
                     cds->Cancel();
         }
@@ -128,11 +130,16 @@ public: // the case tables drive the window through these
         }
         text += " ";
         const std::pair<TMenuItem*, const char*> commands[] = {
-            {frm.mnuIncluir, "include"},        {frm.mnuAlterar, "alter"},
-            {frm.mnuExcluir, "delete"},         {frm.mnuLocalizar, "locate"},
-            {frm.mnuConfirmar, "confirm"},      {frm.mnuCancelar, "cancel"},
-            {frm.mnuVerificar, "verify"},       {frm.mnuCancelClass, "cancelClass"},
-            {frm.mnuCancelServ, "cancelServ"},  {frm.mnuExcluiVoo, "deleteFlight"},
+            {frm.mnuIncluir, "include"},
+            {frm.mnuAlterar, "alter"},
+            {frm.mnuExcluir, "delete"},
+            {frm.mnuLocalizar, "locate"},
+            {frm.mnuConfirmar, "confirm"},
+            {frm.mnuCancelar, "cancel"},
+            {frm.mnuVerificar, "verify"},
+            {frm.mnuCancelClass, "cancelClass"},
+            {frm.mnuCancelServ, "cancelServ"},
+            {frm.mnuExcluiVoo, "deleteFlight"},
             {frm.mnuRegerarPlanodeVoo, "regenerate"}};
         for (const auto& [entry, name] : commands) {
             QAction* action = ActionOf(entry);
@@ -213,8 +220,8 @@ TEST_F(PlanCommandsWindowTest, TheCommandsFollowTheRuleOnEachPageBrowsingInserti
         {"forecast, the alteration cancelled", 0, button(&TfrmPadraoGrid::sbtCancelar),
          "tabs:012 items:012 include,alter,delete,locate,verify,cancelClass,deleteFlight,"
          "regenerate,header,branch,"},
-        {"services, a cancelled service of C: no alter, no service cancellation, never delete",
-         1, row(services, 0),
+        {"services, a cancelled service of C: no alter, no service cancellation, never delete", 1,
+         row(services, 0),
          "tabs:012 items:012 include,locate,verify,deleteFlight,regenerate,header,branch,"},
         {"services, a pending service of Y", 1, row(services, 4),
          "tabs:012 items:012 include,alter,locate,verify,cancelServ,deleteFlight,regenerate,"
@@ -251,6 +258,48 @@ TEST_F(PlanCommandsWindowTest, TheCommandsFollowTheRuleOnEachPageBrowsingInserti
         Shot(name);
         ShotOf(In<QWidget>(frm.panMenu), name + "-toolbar");
     }
+}
+
+// How far a button's disabled picture is from its enabled one: the mean colour distance over
+// the icon's drawn pixels (0 the same picture, 255 black against white).
+double DisabledDistance(const QIcon& icon) {
+    const QImage normal =
+        icon.pixmap(QSize(16, 16), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage disabled = icon.pixmap(QSize(16, 16), QIcon::Disabled)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32)
+                                .scaled(normal.size());
+    double distance = 0, weight = 0;
+    for (int y = 0; y < normal.height(); ++y)
+        for (int x = 0; x < normal.width(); ++x) {
+            const QColor a = normal.pixelColor(x, y), b = disabled.pixelColor(x, y);
+            const double w = a.alphaF();
+            const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                    std::abs(a.blue() - b.blue())});
+            distance += w * d;
+            weight += w;
+        }
+    return weight > 0 ? distance / weight : 0;
+}
+
+TEST_F(PlanCommandsWindowTest, EachToolbarButtonShowsWhetherItIsEnabledAndNoTwoLookAlike) {
+    TfrmAlteraPlano& frm = Open("AVL", "3477", 0);
+    ASSERT_EQ(player->Trace(), "");
+    ShotOf(In<QWidget>(frm.panMenu), "toolbar-enabled");
+    std::vector<std::pair<std::string, QImage>> seen;
+    for (QToolButton* button : In<QWidget>(frm.panMenu)->findChildren<QToolButton*>()) {
+        const std::string hint = S(button->toolTip());
+        SCOPED_TRACE(hint);
+        ASSERT_FALSE(button->icon().isNull());
+        // Greyed when disabled clearly enough to be told from enabled at a glance.
+        const double distance = DisabledDistance(button->icon());
+        EXPECT_GT(distance, 40.0);
+        const QImage picture = button->icon().pixmap(QSize(16, 16)).toImage();
+        for (const auto& [other, image] : seen)
+            EXPECT_FALSE(picture == image) << "the same picture as " << other;
+        seen.emplace_back(hint, picture);
+    }
+    EXPECT_EQ(seen.size(), 14u);
 }
 
 TEST_F(PlanCommandsWindowTest, WithTheForecastEmptyThePagesAndTheRegenerationAreOff) {
@@ -328,12 +377,21 @@ TEST_F(PlanCommandsWindowTest, ARefusedDeletionShowsItsMessageAndKeepsThePlan) {
     const std::string question = "Confirmação:Atenção!!! Esta opção irá excluir todo o plano do "
                                  "vôo informado. Confirma a exclusão?;";
     const Case cases[] = {
-        {"a delivery issued: the server refuses", "3609", 0, {"Sim", "OK"},
+        {"a delivery issued: the server refuses",
+         "3609",
+         0,
+         {"Sim", "OK"},
          question + "Erro:Exclusão não permitida. Já foram emitidos deliverys para alguns "
                     "serviços deste vôo.;"},
-        {"the breakdown generated", "3150", 0, {"OK"},
+        {"the breakdown generated",
+         "3150",
+         0,
+         {"OK"},
          "Erro:Exclusão não permitida. Breakdown já gerado para este vôo.;"},
-        {"a plan of a past day (its breakdown not generated)", "3477", -1, {"OK"},
+        {"a plan of a past day (its breakdown not generated)",
+         "3477",
+         -1,
+         {"OK"},
          "Erro:Exclusão não permitida. A data do plano de vôo é menor do que a data atual.;",
          "UPDATE PLANOVOO SET IDBREAKGERA = '1' WHERE CDCIA = '0001' AND NRVOO = '3477' AND "
          "DTHRPLAVOOPV = :d"},
@@ -427,8 +485,7 @@ TEST_F(PlanCommandsWindowTest, ARefusedRegenerationShowsTheServersMessageAndKeep
         };
         Click(frm.sbtRegeraPlano);
         player->BeforeAnswer = nullptr;
-        EXPECT_EQ(player->Trace(),
-                  "Confirmação:Confirma a regeração do plano de vôo?;" + c.seen);
+        EXPECT_EQ(player->Trace(), "Confirmação:Confirma a regeração do plano de vôo?;" + c.seen);
         EXPECT_EQ(Rows(grid, {1, 2, 5, 7}), before);
         player->ClearTrace();
         ShowPage(frm, 0);
@@ -453,10 +510,9 @@ TEST_F(PlanCommandsWindowTest, VerifyReadsTheActivePageAgainAndOnlyIt) {
         return text;
     };
     auto sets = [&] {
-        return std::vector<std::string>{
-            holds(frm.cdsPrevisaoPax, {"SGCLASSE", "QTTOTPAXAT"}),
-            holds(frm.cdsServPlano, {"NRITEMPLANSP", "QTSESOLICSP"}),
-            holds(frm.cdsPlanoVoo, {"HRPREVDECPV"})};
+        return std::vector<std::string>{holds(frm.cdsPrevisaoPax, {"SGCLASSE", "QTTOTPAXAT"}),
+                                        holds(frm.cdsServPlano, {"NRITEMPLANSP", "QTSESOLICSP"}),
+                                        holds(frm.cdsPlanoVoo, {"HRPREVDECPV"})};
     };
     struct Step {
         int page;
