@@ -71,7 +71,8 @@ public:
         DataPacket p = appserver::QueryPacket(*session, sql, params, {{"V", FieldKind::Text, 0}});
         std::string text;
         for (const PacketRow& row : p.rows)
-            text += (text.empty() ? "" : ",") + (row.values[0].IsNull() ? "" : row.values[0].AsString());
+            text += (text.empty() ? "" : ",") +
+                    (row.values[0].IsNull() ? "" : row.values[0].AsString());
         return text;
     }
     void Exec(const std::string& sql, const std::vector<Variant>& params = {}) const {
