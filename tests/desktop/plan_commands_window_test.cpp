@@ -344,6 +344,8 @@ TEST_F(PlanCommandsWindowTest, TheFlightsPlanIsDeletedThroughTheToolbarAndTheHea
                                "informado. Confirma a exclusão?;"
                                "Informação:Exclusão realizada com sucesso.;");
     Shot("delete-after");
+    EXPECT_EQ(ShowAviDepth(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor left on";
     // The plan is gone from the store, its history kept with the deletion last.
     EXPECT_EQ(server->List("SELECT NRVOO FROM PLANOVOO WHERE CDCIA = '0001' AND NRVOO = '3477' "
                            "AND DTHRPLAVOOPV = :d",
@@ -414,12 +416,16 @@ TEST_F(PlanCommandsWindowTest, ARefusedDeletionShowsItsMessageAndKeepsThePlan) {
         player->BeforeAnswer = [&](QWidget*) {
             Shot(std::string("delete-refused-") + c.flight + "-" + std::to_string(c.day + 1));
         };
-        Click(frm.sbtExcluiVoo);
+        // Through the menu entry this time: it does what the button does.
+        ActionOf(frm.mnuExcluiVoo)->trigger();
+        Settle();
         player->BeforeAnswer = nullptr;
         EXPECT_EQ(player->Trace(), c.seen);
         EXPECT_EQ(server->List(sql, {Variant(c.flight), day}), before);
         EXPECT_EQ(S(In<QLineEdit>(frm.medNrVoo)->text()), c.flight) << "the key stays";
         EXPECT_EQ(Rows(In<QTableView>(frm.dbgPadrao), {0, 1}), forecast);
+        EXPECT_EQ(ShowAviDepth(), 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor left on";
         player->ClearTrace();
     }
 }
@@ -439,6 +445,8 @@ TEST_F(PlanCommandsWindowTest, RegeneratingRebuildsTheServicesGrid) {
     EXPECT_EQ(player->Trace(), "Confirmação:Confirma a regeração do plano de vôo?;"
                                "Informação:Regeração concluída com sucesso.;");
     Shot("regenerate-after");
+    EXPECT_EQ(ShowAviDepth(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor left on";
     // The grid shows the services the server rebuilt: new items, the store's rows.
     EXPECT_NE(Rows(grid, {2}), itemsBefore);
     std::string shown;
@@ -483,10 +491,13 @@ TEST_F(PlanCommandsWindowTest, ARefusedRegenerationShowsTheServersMessageAndKeep
         player->BeforeAnswer = [&](QWidget*) {
             Shot(std::string("regenerate-refused-") + c.flight);
         };
-        Click(frm.sbtRegeraPlano);
+        ActionOf(frm.mnuRegerarPlanodeVoo)->trigger(); // the menu entry, as the button
+        Settle();
         player->BeforeAnswer = nullptr;
         EXPECT_EQ(player->Trace(), "Confirmação:Confirma a regeração do plano de vôo?;" + c.seen);
         EXPECT_EQ(Rows(grid, {1, 2, 5, 7}), before);
+        EXPECT_EQ(ShowAviDepth(), 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor left on";
         player->ClearTrace();
         ShowPage(frm, 0);
     }
