@@ -325,47 +325,60 @@ TEST_F(PlanCommandsWindowTest, WhenTheHostFixesTheBranchItsFieldStaysOff) {
 }
 
 TEST_F(PlanCommandsWindowTest, TheFlightsPlanIsDeletedThroughTheToolbarAndTheHeaderStartsAgain) {
-    TfrmAlteraPlano& frm = Open("AVL", "3477", 1);
-    ASSERT_EQ(player->Trace(), "");
-    const Variant day = Variant::FromDateTime(TDemoServer::Day(1));
-    auto stored = [&](const char* table) {
-        return server->List(std::string("SELECT CDCLASSE FROM ") + table +
-                                " WHERE CDCIA = '0001' AND NRVOO = '3477' AND DTHRPLAVOOPV = :d",
-                            {day});
-    };
-    ASSERT_NE(stored("PREVISAOPAX"), "");
-    ShotOf(In<QWidget>(frm.panMenu), "delete-toolbar-before");
-    int box = 0;
-    player->BeforeAnswer = [&](QWidget*) { Shot("delete-box-" + std::to_string(box++)); };
-    player->Click("Sim");
-    player->Click("OK");
-    Click(frm.sbtExcluiVoo);
-    EXPECT_EQ(player->Trace(), "Confirmação:Atenção!!! Esta opção irá excluir todo o plano do vôo "
-                               "informado. Confirma a exclusão?;"
-                               "Informação:Exclusão realizada com sucesso.;");
-    Shot("delete-after");
-    EXPECT_EQ(ShowAviDepth(), 0);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor left on";
-    // The plan is gone from the store, its history kept with the deletion last.
-    EXPECT_EQ(server->List("SELECT NRVOO FROM PLANOVOO WHERE CDCIA = '0001' AND NRVOO = '3477' "
-                           "AND DTHRPLAVOOPV = :d",
-                           {day}),
-              "");
-    EXPECT_EQ(stored("PREVISAOPAX"), "");
-    EXPECT_EQ(stored("SERVPLANO"), "");
-    EXPECT_EQ(server->List("SELECT NMMETODO FROM HISTPLANO WHERE CDCIA = '0001' AND NRVOO = "
-                           "'3477' AND DTHRPLAVOOPV = :d ORDER BY NRSEQHIST DESC LIMIT 1",
-                           {day}),
-              "DelPlanoVoo");
-    // The header back at the airline: flight and segments empty, the date focused, the day kept.
-    EXPECT_EQ(S(In<QLineEdit>(frm.medSgCia)->text()), "");
-    EXPECT_EQ(S(In<QLineEdit>(frm.medNrVoo)->text()), "");
-    EXPECT_EQ(In<QComboBox>(frm.cbbTrecho)->count(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), In<QWidget>(frm.depPlanoVoo));
-    EXPECT_EQ(S(In<QLineEdit>(frm.depPlanoVoo)->text()),
-              FormatDateTime("dd/mm/yyyy", TDemoServer::Day(1)));
-    EXPECT_EQ(In<QTableView>(frm.dbgPadrao)->model()->rowCount(), 0);
-    EXPECT_EQ(Enabled(frm), "tabs:0 items: header,branch,");
+    // From each page, on AVL 3477 of D+1, D+2 and D+3.
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE("deleted from page " + std::to_string(page));
+        const int dayOffset = 1 + page;
+        TfrmAlteraPlano& frm = Open("AVL", "3477", dayOffset);
+        ASSERT_EQ(player->Trace(), "");
+        ShowPage(frm, page);
+        const Variant day = Variant::FromDateTime(TDemoServer::Day(dayOffset));
+        auto stored = [&](const char* table) {
+            return server->List(std::string("SELECT CDCLASSE FROM ") + table +
+                                    " WHERE CDCIA = '0001' AND NRVOO = '3477' AND "
+                                    "DTHRPLAVOOPV = :d",
+                                {day});
+        };
+        ASSERT_NE(stored("PREVISAOPAX"), "");
+        ShotOf(In<QWidget>(frm.panMenu), "delete-toolbar-before-" + std::to_string(page));
+        int box = 0;
+        player->BeforeAnswer = [&](QWidget*) {
+            Shot("delete-box-" + std::to_string(page) + "-" + std::to_string(box++));
+        };
+        player->Click("Sim");
+        player->Click("OK");
+        Click(frm.sbtExcluiVoo);
+        player->BeforeAnswer = nullptr;
+        EXPECT_EQ(player->Trace(), "Confirmação:Atenção!!! Esta opção irá excluir todo o plano "
+                                   "do vôo informado. Confirma a exclusão?;"
+                                   "Informação:Exclusão realizada com sucesso.;");
+        Shot("delete-after-" + std::to_string(page));
+        EXPECT_EQ(ShowAviDepth(), 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor left on";
+        // The plan is gone from the store, its history kept with the deletion last.
+        EXPECT_EQ(server->List("SELECT NRVOO FROM PLANOVOO WHERE CDCIA = '0001' AND NRVOO = "
+                               "'3477' AND DTHRPLAVOOPV = :d",
+                               {day}),
+                  "");
+        EXPECT_EQ(stored("PREVISAOPAX"), "");
+        EXPECT_EQ(stored("SERVPLANO"), "");
+        EXPECT_EQ(server->List("SELECT NMMETODO FROM HISTPLANO WHERE CDCIA = '0001' AND NRVOO = "
+                               "'3477' AND DTHRPLAVOOPV = :d ORDER BY NRSEQHIST DESC LIMIT 1",
+                               {day}),
+                  "DelPlanoVoo");
+        // The header back at the airline: flight and segments empty, the date focused, the day
+        // kept; nothing of the deleted plan shown or offered.
+        EXPECT_EQ(S(In<QLineEdit>(frm.medSgCia)->text()), "");
+        EXPECT_EQ(S(In<QLineEdit>(frm.medNrVoo)->text()), "");
+        EXPECT_EQ(In<QComboBox>(frm.cbbTrecho)->count(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), In<QWidget>(frm.depPlanoVoo));
+        EXPECT_EQ(S(In<QLineEdit>(frm.depPlanoVoo)->text()),
+                  FormatDateTime("dd/mm/yyyy", TDemoServer::Day(dayOffset)));
+        for (TClientDataSet* cds : {frm.cdsPrevisaoPax, frm.cdsServPlano, frm.cdsPlanoVoo})
+            EXPECT_TRUE(!cds->Active() || cds->IsEmpty()) << cds->Name() << " still holds rows";
+        EXPECT_EQ(Enabled(frm), "tabs:0 items: header,branch,");
+        player->ClearTrace();
+    }
 }
 
 TEST_F(PlanCommandsWindowTest, ARefusedDeletionShowsItsMessageAndKeepsThePlan) {
