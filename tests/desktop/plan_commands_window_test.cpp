@@ -2,11 +2,11 @@
 // buttons, pages and header fields Qt shows enabled on each page, browsing, inserting and
 // editing; the flight's plan deleted through the toolbar with its question answered in the
 // message box; a plan's services regenerated and the services grid rebuilt; a refusal of
-// either shown in its box; and verify reading the active page again.
+// either shown in its box; verify reading the active page again; and the toolbar's pictures,
+// each command its own, greyed when the command is off.
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
