@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "desktop_fixture.h"
 #include "module/frm_altera_plano.h"
 #include "module/globals.h"
+#include "operations/frm_conf_oper.h"
 #include "platform/data/clock.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -514,6 +516,50 @@ TEST_F(PlanCommandsWindowTest, ARefusedRegenerationShowsTheServersMessageAndKeep
         player->ClearTrace();
         ShowPage(frm, 0);
     }
+}
+
+TEST_F(PlanCommandsWindowTest, RegeneratingALockedPlanAsksTheSupervisorFirst) {
+    // AVL 3150 of D-2 lies in the locked billing period; CARL may release it. Its deliveries
+    // were issued, so the server then refuses the regeneration.
+    frmConfOper = nullptr;
+    boIdCriado = false;
+    TfrmAlteraPlano& frm = Open("AVL", "3150", -2);
+    ASSERT_EQ(player->Trace(), "");
+    ShowPage(frm, 1);
+    auto* grid = In<QTableView>(frm.dbgServPlanoLog);
+    const std::string before = Rows(grid, {1, 2, 5, 7});
+    std::string release;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TfrmConfOper* dialog = frmConfOper;
+        QWidget* window = dialog ? Qt().WidgetOf(dialog) : nullptr;
+        auto* code = dialog ? WidgetOf<QLineEdit>(dialog->medCdOperador) : nullptr;
+        if (!window || !window->isVisible() || !code)
+            return;
+        poll.stop();
+        Shot("regenerate-locked-release");
+        code->setFocus();
+        QTest::keyClicks(code, "CARL");
+        QTest::keyClick(code, Qt::Key_Tab);
+        auto* password = WidgetOf<QLineEdit>(dialog->edtSenha);
+        QTest::keyClicks(password, QString::fromStdString(fixture::FixtureDb::Password()));
+        release =
+            S(window->windowTitle()) + "|" + S(WidgetOf<QLineEdit>(dialog->edtNmOper)->text());
+        QTest::mouseClick(WidgetOf<QToolButton>(dialog->sbtConfirma), Qt::LeftButton);
+    });
+    player->Click("Sim");
+    player->Click("OK");
+    poll.start();
+    Click(frm.sbtRegeraPlano);
+    poll.stop();
+    EXPECT_EQ(release, "Atendimento|Carla Mendes Rocha") << player->Trace();
+    // The release dialog was answered above, the boxes by the player.
+    EXPECT_EQ(player->Trace(), "Confirmação:Confirma a regeração do plano de vôo?;"
+                               "Erro:Atenção! Re-geração do plano de vôo não permitida. Existem "
+                               "deliveries já emitidos para este vôo.;");
+    EXPECT_EQ(Rows(grid, {1, 2, 5, 7}), before);
+    EXPECT_EQ(ShowAviDepth(), 0);
 }
 
 TEST_F(PlanCommandsWindowTest, VerifyReadsTheActivePageAgainAndOnlyIt) {
