@@ -17,7 +17,6 @@
 #include "appserver/store.h"
 #include "desktop/host_config.h"
 #include "desktop/session.h"
-#include "module/host/query/query_database.h"
 #include "support/plan_fixture_db.h"
 
 class TDemoServer {
@@ -41,7 +40,6 @@ public:
     }
     ~TDemoServer() {
         server_.reset();
-        SetHostDatabaseLocation("sqlite:/nonexistent/ate.db");
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -58,7 +56,6 @@ public:
         config.branch = branch;
         config.serverHost = server_->Host();
         config.serverPort = server_->Port();
-        config.database = location_;
         return config;
     }
     void Login(const std::string& operatorCode = "ANA", const std::string& branch = "0001") const {

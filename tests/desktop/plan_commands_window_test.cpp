@@ -554,10 +554,14 @@ TEST_F(PlanCommandsWindowTest, RegeneratingALockedPlanAsksTheSupervisorFirst) {
     Click(frm.sbtRegeraPlano);
     poll.stop();
     EXPECT_EQ(release, "Atendimento|Carla Mendes Rocha") << player->Trace();
-    // The release dialog was answered above, the boxes by the player.
-    EXPECT_EQ(player->Trace(), "Confirmação:Confirma a regeração do plano de vôo?;"
-                               "Erro:Atenção! Re-geração do plano de vôo não permitida. Existem "
-                               "deliveries já emitidos para este vôo.;");
+    // The release dialog was answered above (the player notes it when it sees it first), the
+    // boxes by the player.
+    std::string trace = player->Trace();
+    if (const auto at = trace.find("Janela:Atendimento;"); at != std::string::npos)
+        trace.erase(at, std::string("Janela:Atendimento;").size());
+    EXPECT_EQ(trace, "Confirmação:Confirma a regeração do plano de vôo?;"
+                     "Erro:Atenção! Re-geração do plano de vôo não permitida. Existem "
+                     "deliveries já emitidos para este vôo.;");
     EXPECT_EQ(Rows(grid, {1, 2, 5, 7}), before);
     EXPECT_EQ(ShowAviDepth(), 0);
 }
