@@ -1,25 +1,29 @@
 #include "desktop/icons.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 
 namespace {
+// Each command its own picture, and one in colour, so that the greyed picture of a disabled
+// button is told from the enabled one at a glance.
 struct ToolFace {
     const char* hint;
     const char* icon;   // freedesktop icon name
     const char* symbol; // without the icon
 };
 const ToolFace toolFaces[] = {
-    {"Excluir Vôo", "edit-delete", "✈"},
+    {"Excluir Vôo", "edit-clear-all", "✈"},
     {"Cancelar Classe", "list-remove", "⊗"},
-    {"Cancelar Serviço", "edit-clear", "⊠"},
-    {"Regerar Serviços do Plano de Vôo", "view-refresh", "⟳"},
+    {"Cancelar Serviço", "dialog-error", "⊠"},
+    {"Regerar Serviços do Plano de Vôo", "edit-redo", "⟳"},
     {"Incluir", "list-add", "+"},
-    {"Alterar", "document-properties", "✎"},
+    {"Alterar", "accessories-text-editor", "✎"},
     {"Excluir", "edit-delete", "−"},
     {"Localizar", "edit-find", "⌕"},
     {"Confirmar", "emblem-default", "✔"},
     {"Cancelar", "process-stop", "✘"},
-    {"Verificar", "view-refresh", "↻"},
+    {"Verificar", "object-rotate-right", "↻"},
     {"Imprimir", "document-print", "▤"},
     {"Visualizar", "document-print-preview", "▣"},
     {"Salvar como", "document-save-as", "⇩"},
@@ -58,13 +62,39 @@ QIcon ThemeIcon(const QString& name) {
     }
     return installed.isNull() ? icon : installed;
 }
+
+// The picture of a disabled button: grey and faded, whatever the theme's own greying makes of
+// an icon that is pale already.
+QPixmap Faded(const QPixmap& normal) {
+    QImage image = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int grey = 160 + qGray(pixel) * 80 / 255;
+            image.setPixel(x, y, qRgba(grey, grey, grey, qAlpha(pixel) * 2 / 5));
+        }
+    QPixmap faded = QPixmap::fromImage(image);
+    faded.setDevicePixelRatio(normal.devicePixelRatio());
+    return faded;
+}
 } // namespace
 
 QIcon ToolIconFor(const std::string& hint) {
     const ToolFace* face = FaceOf(hint);
     if (!face)
         return {};
-    return ThemeIcon(QString::fromLatin1(face->icon));
+    const QIcon theme = ThemeIcon(QString::fromLatin1(face->icon));
+    if (theme.isNull())
+        return theme;
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48}) {
+        const QPixmap normal = theme.pixmap(QSize(size, size));
+        if (normal.isNull())
+            continue;
+        icon.addPixmap(normal, QIcon::Normal);
+        icon.addPixmap(Faded(normal), QIcon::Disabled);
+    }
+    return icon.isNull() ? theme : icon;
 }
 
 QString ToolSymbolFor(const std::string& hint) {
