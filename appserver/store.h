@@ -37,11 +37,18 @@ public:
 struct Dialect : atesql::SqlDialect {
     // The read path of a new connection: SOCI statements, or the backend's own C API.
     std::unique_ptr<RowReader> (*makeReader)(Connection&);
+    // A read transaction sends its BEGIN only before the first statement that writes: its
+    // SELECTs run as statements of their own. Right where each statement of a transaction
+    // sees what was committed before it began anyway (PostgreSQL's READ COMMITTED), and it
+    // saves the two round trips of BEGIN and COMMIT on every read call.
+    bool deferReadBegin = false;
 };
 
-// The SOCI read path (Connection::SociQuery), and SQLite's own (sqlite_reader.cpp).
+// The SOCI read path (Connection::SociQuery), SQLite's own (sqlite_reader.cpp) and
+// PostgreSQL's (libpq, pg_reader.cpp).
 std::unique_ptr<RowReader> MakeSociReader(Connection& connection);
 std::unique_ptr<RowReader> MakeSqliteReader(Connection& connection);
+std::unique_ptr<RowReader> MakePgReader(Connection& connection);
 
 const Dialect& SqliteDialect();
 const Dialect& PostgresDialect();
@@ -86,6 +93,15 @@ public:
     Variant Value(std::string_view sql, const std::vector<Variant>& params, FieldKind kind);
     long long Exec(std::string_view sql, const std::vector<Variant>& params);
 
+    // A read transaction of a dialect that defers its BEGIN (Dialect::deferReadBegin): `begin`
+    // runs before the next Exec. EndDeferred says whether it never ran, and forgets it.
+    void DeferBegin(std::string_view begin) { deferredBegin_ = begin; }
+    bool EndDeferred() {
+        const bool unsent = !deferredBegin_.empty();
+        deferredBegin_ = {};
+        return unsent;
+    }
+
 private:
     struct Cached;
     Cached& Prepare(const std::string& key, std::string_view sql,
@@ -95,6 +111,7 @@ private:
     const Dialect& dialect_;
     std::unordered_map<std::string, std::unique_ptr<Cached>> cache_; // by SQL and types
     std::unique_ptr<RowReader> reader_;                              // the dialect's read path
+    std::string_view deferredBegin_; // a read transaction's BEGIN not sent yet
 };
 
 // A fixed set of connections; a thread leases one for a call and gives it back.
@@ -155,6 +172,8 @@ public:
 
 private:
     void Run(std::string_view sql);
+    // Ends a deferred read transaction that never sent its BEGIN: true when there was one.
+    bool EndUnsent();
     Connection* connection_ = nullptr;
     soci::session* session_ = nullptr;
     bool open_ = false;

@@ -117,8 +117,40 @@ std::string_view IsoOf(TDateTime value, char* out) {
     return {out, static_cast<std::size_t>(p - out)};
 }
 
+// The number of `count` digits at `p`, or -1 when one of them is not a digit.
+int Digits(const char* p, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(p[i]) - '0';
+        if (digit > 9)
+            return -1;
+        value = value * 10 + static_cast<int>(digit);
+    }
+    return value;
+}
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
 TDateTime ParseIso(std::string_view text) {
-    // One buffer per thread: dates are many in a packet and longer than a short string.
+    // The form the writer writes ("yyyy-mm-ddThh:nn:ss" and ".zzz"), a packet's thousands of
+    // dates, read in place; any other form, and every mistake, by the general reader, whose
+    // value and message are the same.
+    const std::size_t size = text.size();
+    if ((size == 19 || size == 23) && text[4] == '-' && text[7] == '-' && text[10] == 'T' &&
+        text[13] == ':' && text[16] == ':' && (size == 19 || text[19] == '.')) {
+        const char* p = text.data();
+        const int y = Digits(p, 4), m = Digits(p + 5, 2), d = Digits(p + 8, 2),
+                  h = Digits(p + 11, 2), n = Digits(p + 14, 2), sec = Digits(p + 17, 2),
+                  ms = size == 23 ? Digits(p + 20, 3) : 0;
+        static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (y >= 1 && m >= 1 && m <= 12 && d >= 1 &&
+            d <= monthDays[m - 1] + (m == 2 && IsLeapYear(y)) && h >= 0 && h <= 23 && n >= 0 &&
+            n <= 59 && sec >= 0 && sec <= 59 && ms >= 0)
+            return EncodeDate(y, m, d) + EncodeTime(h, n, sec, ms);
+    }
+    // One buffer per thread for the general reader.
     thread_local std::string buffer;
     buffer.assign(text);
     try {
