@@ -2,14 +2,11 @@
 // variants, on the connection SOCI already holds. Why: SOCI's rowset turns every value into its
 // own holder (a std::string, a std::tm) before the store reads it again into a variant
 // (bench/README.md, "GetServPlano on PostgreSQL"). Here each statement is prepared once per
-// connection (one round trip per call after that), and the rows are read one by one as they
-// arrive (libpq's single-row mode), each value where libpq holds it: the packet is built while
-// PostgreSQL is still sending the rest, which is most of the query's time. The packets equal
-// those of the SOCI path (Connection::SociQuery): both read their columns through
-// atesql::ReadAs, bind every parameter as its text by atesql::ParamKind, and let the server
-// infer the types.
+// connection (one round trip per call after that) and each value is read where libpq holds
+// it. The packets equal those of the SOCI path (Connection::SociQuery): both read their
+// columns through atesql::ReadAs, bind every parameter as its text by atesql::ParamKind, and
+// let the server infer the types.
 #include <charconv>
-#include <exception>
 #include <memory>
 #include <unordered_map>
 
@@ -92,32 +89,20 @@ public:
             throw EStoreError("The query gives " + std::to_string(st.wires.size()) +
                               " columns for a packet of " + std::to_string(width) + " fields");
         }
-        Send(st, params);
+        Result result = Execute(st, params);
+        const PGresult* r = result.get();
+        const int rows = PQntuples(r);
         DataPacket packet;
         packet.fields = fields;
-        // Every result of the query is taken, also after a failure, so that the connection is
-        // ready for the next statement.
-        std::exception_ptr failure;
-        while (PGresult* raw = PQgetResult(conn_)) {
-            Result result(raw);
-            const ExecStatusType status = PQresultStatus(raw);
-            if (failure)
-                continue;
-            if (status == PGRES_SINGLE_TUPLE) {
-                try {
-                    ReadRow(raw, st, fields, packet.rows.emplace_back().values);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            } else if (status != PGRES_TUPLES_OK) {
-                failure = std::make_exception_ptr(EStoreError(Message(conn_, raw)));
-                // A statement the server no longer has (or whose plan the schema changed) is
-                // prepared again on the next call.
-                DropStatement(st);
+        packet.rows.resize(static_cast<std::size_t>(rows));
+        for (int row = 0; row < rows; ++row) {
+            std::vector<Variant>& values = packet.rows[static_cast<std::size_t>(row)].values;
+            values.reserve(fields.size());
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                values.push_back(atesql::ReadAs(
+                    atesql::PgColumn(r, row, static_cast<int>(i), st.wires[i]), fields[i]));
             }
         }
-        if (failure)
-            std::rethrow_exception(failure);
         return packet;
     }
 
@@ -127,16 +112,6 @@ private:
         int parameters = 0;
         std::vector<atesql::PgWire> wires; // per column
     };
-
-    static void ReadRow(const PGresult* result, const Statement& st,
-                        const std::vector<FieldDef>& fields, std::vector<Variant>& values) {
-        const std::size_t width = fields.size();
-        values.reserve(width);
-        for (std::size_t i = 0; i < width; ++i) {
-            values.push_back(atesql::ReadAs(
-                atesql::PgColumn(result, 0, static_cast<int>(i), st.wires[i]), fields[i]));
-        }
-    }
 
     // The connection's statement for this SQL, prepared and described on its first use.
     const Statement& Prepare(std::string_view sql) {
@@ -156,9 +131,9 @@ private:
         return statements_.emplace(std::string(sql), std::move(st)).first->second;
     }
 
-    // Sends the statement with every parameter as its text (a null as none), as SOCI sends
-    // them, its rows to come one by one.
-    void Send(const Statement& st, const std::vector<Variant>& params) {
+    // Runs the statement with every parameter as its text (a null as none), as SOCI sends
+    // them: one round trip.
+    Result Execute(const Statement& st, const std::vector<Variant>& params) {
         constexpr std::size_t kSlot = 32; // a number's or a date-time's text
         const std::size_t n = params.size();
         std::vector<const char*> values(n, nullptr);
@@ -190,10 +165,16 @@ private:
             }
             }
         }
-        if (!PQsendQueryPrepared(conn_, st.name.c_str(), static_cast<int>(n), values.data(),
-                                 nullptr, nullptr, 0))
-            throw EStoreError(Message(conn_, nullptr));
-        PQsetSingleRowMode(conn_);
+        Result result(PQexecPrepared(conn_, st.name.c_str(), static_cast<int>(n), values.data(),
+                                     nullptr, nullptr, 0));
+        if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+            const std::string message = Message(conn_, result.get());
+            // A statement the server no longer has (or whose plan the schema changed) is
+            // prepared again on the next call.
+            DropStatement(st);
+            throw EStoreError(message);
+        }
+        return result;
     }
 
     void DropStatement(const Statement& st) {

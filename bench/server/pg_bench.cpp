@@ -54,7 +54,7 @@ struct Options {
     double warmup = 1;
     int driverThreads = 4;
     int rounds = 3;
-    int days = 30;        // plans in the database: the one read and those of the days before
+    int days = 30; // plans in the database: the one read and those of the days before
     bool keep = false;
     bool explain = false; // print EXPLAIN ANALYZE of every plan read and stop
 };
@@ -103,8 +103,8 @@ template <class Fn> Timing TimeOneThread(double seconds, Fn fn) {
     for (int i = 0; i < 50; ++i)
         fn(); // warm
     const auto start = Clock::now();
-    const auto stop = start + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(seconds));
+    const auto stop =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (Clock::now() < stop) {
         const auto t0 = Clock::now();
         fn();
@@ -175,8 +175,7 @@ public:
 
     void Run() {
         const char* values[] = {"0001", "0003", "1571", "01", "2026-12-18 00:00:00"};
-        PGresult* r =
-            PQexecPrepared(conn_, "bare", 5, values, nullptr, nullptr, binary_ ? 1 : 0);
+        PGresult* r = PQexecPrepared(conn_, "bare", 5, values, nullptr, nullptr, binary_ ? 1 : 0);
         std::size_t bytes = 0;
         const int rows = PQntuples(r), columns = PQnfields(r);
         for (int row = 0; row < rows; ++row)
@@ -202,8 +201,8 @@ void Explain(const std::string& location) {
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(conn));
     const std::map<std::string, std::string> values = {
-        {"f", "0001"}, {"c", "0003"}, {"n", "1571"}, {"t", "01"},
-        {"d", "2026-12-18 00:00:00"}, {"s", "G3"}};
+        {"f", "0001"}, {"c", "0003"}, {"n", "1571"}, {"t", "01"}, {"d", "2026-12-18 00:00:00"},
+        {"s", "G3"}};
     int statement = 0;
     for (const appserver::PlanReadSelect& read : appserver::PlanReadSelects()) {
         std::string sql, name;
@@ -421,8 +420,8 @@ int main(int argc, char** argv) {
             };
             auto serve = [&](const std::string& name, const load::Target& t, int connections) {
                 const load::Result r =
-                    load::Run(t, connections, connections > 1 ? opt.driverThreads : 1,
-                              opt.warmup, opt.seconds);
+                    load::Run(t, connections, connections > 1 ? opt.driverThreads : 1, opt.warmup,
+                              opt.seconds);
                 put(name + ".us", r.MedianUs());
                 put(name + ".ps", r.CallsPerSecond());
                 put("errors", static_cast<double>(r.errors));
@@ -463,8 +462,7 @@ int main(int argc, char** argv) {
 
         std::ostringstream out;
         out << "GetServPlano, 200 services (" << opt.days << " plans in the database), "
-            << onPg.answer.size()
-            << " bytes of JSON, the same bytes from both servers. " << cores
+            << onPg.answer.size() << " bytes of JSON, the same bytes from both servers. " << cores
             << " cores; server threads one per core; load driver " << opt.driverThreads
             << " threads; each load " << opt.seconds << " s after " << opt.warmup
             << " s of warm-up; " << opt.rounds << " rounds alternated, median (lowest–highest); "
@@ -490,8 +488,7 @@ int main(int argc, char** argv) {
         row("bare libpq query, text results: prepared once, executed, every value looked at",
             "bareText1", nullptr);
         row("**bare libpq query, binary results**", "bareBinary1", "bareAll.ps");
-        row("the store's read (`Connection::Query`, libpq): rows into a packet", "store1",
-            nullptr);
+        row("the store's read (`Connection::Query`, libpq): rows into a packet", "store1", nullptr);
         row("the store's SOCI path (`Connection::SociQuery`): rows into a packet", "storeSoci1",
             nullptr);
         out << "\nMemory of this process (both servers, the driver): " << rssBefore / 1024

@@ -74,7 +74,8 @@ inline void LoadFixture(const std::string& db, int days = 1) {
              {day});
         const double pax[] = {162, 24, 12};
         for (int i = 0; i < 3; ++i)
-            exec("INSERT INTO PREVISAOPAX (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDCLASSE, "
+            exec("INSERT INTO PREVISAOPAX (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
+                 "CDCLASSE, "
                  "QTTOTPAXAT, QTPAXSBY, QTTOTPAXAN, CDCICLO, CDUSRRESPPP) VALUES ('0001', '0003', "
                  "'1571', '01', :d, :c, :p, 4, :a, '0001', 'ANA')",
                  {day, classes[i][0], pax[i], pax[i] - 6});
@@ -88,18 +89,19 @@ inline void LoadFixture(const std::string& db, int days = 1) {
             const Variant obs = item % 4 ? Variant()
                                          : Variant("Entregar na porta 2; conferir "
                                                    "lacre e temperatura na saída.");
-            exec("INSERT INTO SERVPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
-                 "NRITEMPLANSP, CDCLASSE, CDCICLO, CDSERVICO, IDSITSERSP, QTATUAPRODSP, TXOBSUSRSP, "
-                 "IDTIPSCBOSP, QTSESBYPRSP, QTSESOLICSP, QTSERFATSP, QTCORTSERVSP, QTSERVFIXSP, "
-                 "VRLOADSESP, NRPROPAXSP, VRPESOSESP, CDAGRDECO, CDAGRDEDE, VRPRUDOLSESP, "
-                 "VRPRURESESP, IDSEREXTSP, IDSTKDTSP, QTSESBYUTSP, DTHRINCSESP, CDUSRRESPSP, "
-                 "QTANTAPRODSP, VRPRUSBYSP, IDTPPRECO, QTREALPROD, IDTIPMANUALSP, IDTPMANUTSP) "
-                 "VALUES ('0001', '0003', '1571', '01', :d, :i, :c, '0001', :s, '1', :q, :o, :p, "
-                 "4, :q2, 0, 0, 0, 90, 1, 0.35, 'A1', 'B2', 2.15, 11.9, 'N', 'N', 0, :inc, 'ANA', "
-                 ":q3, 5.5, '1', :q4, '1', 'MA')",
-                 {day, item, classes[cls][0], code, pax[cls] + item % 3, obs, prop, pax[cls],
-                  Variant::FromDateTime(PlanDay - 1 + EncodeTime(14, item % 60, item % 50)),
-                  pax[cls] - 2, pax[cls] - 1});
+            exec(
+                "INSERT INTO SERVPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
+                "NRITEMPLANSP, CDCLASSE, CDCICLO, CDSERVICO, IDSITSERSP, QTATUAPRODSP, TXOBSUSRSP, "
+                "IDTIPSCBOSP, QTSESBYPRSP, QTSESOLICSP, QTSERFATSP, QTCORTSERVSP, QTSERVFIXSP, "
+                "VRLOADSESP, NRPROPAXSP, VRPESOSESP, CDAGRDECO, CDAGRDEDE, VRPRUDOLSESP, "
+                "VRPRURESESP, IDSEREXTSP, IDSTKDTSP, QTSESBYUTSP, DTHRINCSESP, CDUSRRESPSP, "
+                "QTANTAPRODSP, VRPRUSBYSP, IDTPPRECO, QTREALPROD, IDTIPMANUALSP, IDTPMANUTSP) "
+                "VALUES ('0001', '0003', '1571', '01', :d, :i, :c, '0001', :s, '1', :q, :o, :p, "
+                "4, :q2, 0, 0, 0, 90, 1, 0.35, 'A1', 'B2', 2.15, 11.9, 'N', 'N', 0, :inc, 'ANA', "
+                ":q3, 5.5, '1', :q4, '1', 'MA')",
+                {day, item, classes[cls][0], code, pax[cls] + item % 3, obs, prop, pax[cls],
+                 Variant::FromDateTime(PlanDay - 1 + EncodeTime(14, item % 60, item % 50)),
+                 pax[cls] - 2, pax[cls] - 1});
         }
     }
     tx.Commit();
