@@ -242,7 +242,7 @@ void ReadCell(element e, const FieldDef& field, std::size_t row, bool original,
         const std::string_view text = e.get_string().value_unsafe();
         // Code points never outnumber bytes: only a long text needs counting.
         if (text.size() > static_cast<std::size_t>(field.size) &&
-            Utf8Length(std::string(text)) > static_cast<std::size_t>(field.size))
+            Utf8Length(text) > static_cast<std::size_t>(field.size))
             DoesNotFit(Variant(text), field, row, original);
         out.emplace_back(text);
         return;
@@ -288,8 +288,9 @@ void ReadCell(element e, const FieldDef& field, std::size_t row, bool original,
     WrongType(e, field, row, original);
 }
 
-std::vector<Variant> ReadCells(element e, const std::vector<FieldDef>& fields, std::size_t row,
-                               bool original) {
+// The cells of a row into `values`, which is empty.
+void ReadCells(element e, const std::vector<FieldDef>& fields, std::size_t row, bool original,
+               std::vector<Variant>& values) {
     simdjson::dom::array cells;
     if (e.get_array().get(cells))
         Fail(RowContext(row, original) + " must be an array of values; found " + Excerpt(e));
@@ -297,14 +298,12 @@ std::vector<Variant> ReadCells(element e, const std::vector<FieldDef>& fields, s
     if (count != fields.size())
         Fail("Row " + Num(row + 1) + " has " + Num(count) + (original ? " original" : "") +
              " values for " + Num(fields.size()) + " fields");
-    std::vector<Variant> values;
     values.reserve(count);
     std::size_t index = 0;
     for (element cell : cells) {
         ReadCell(cell, fields[index], row, original, values);
         ++index;
     }
-    return values;
 }
 
 PacketRow ReadDeltaRow(element e, const std::vector<FieldDef>& fields, std::size_t row) {
@@ -359,9 +358,9 @@ PacketRow ReadDeltaRow(element e, const std::vector<FieldDef>& fields, std::size
              "\" (insert, modify or delete)");
     }
     if (haveValues)
-        result.values = ReadCells(values, fields, row, false);
+        ReadCells(values, fields, row, false, result.values);
     if (haveOriginal)
-        result.original = ReadCells(original, fields, row, true);
+        ReadCells(original, fields, row, true, result.original);
     return result;
 }
 
@@ -629,8 +628,7 @@ DataPacket PacketFromJson(element e) {
             if (row.type() != element_type::ARRAY)
                 Fail("Row " + Num(r + 1) + " must be an array of values (the packet is not a " +
                      "delta); found " + Excerpt(row));
-            PacketRow& added = packet.rows.emplace_back();
-            added.values = ReadCells(row, packet.fields, r, false);
+            ReadCells(row, packet.fields, r, false, packet.rows.emplace_back().values);
         }
     }
     return packet;
