@@ -106,6 +106,8 @@ public:
         return packet;
     }
 
+    bool Broken() const override { return PQstatus(conn_) == CONNECTION_BAD; }
+
 private:
     struct Statement {
         std::string name;

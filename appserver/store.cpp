@@ -276,8 +276,14 @@ void Transaction::Rollback() {
     if (!open_)
         return;
     open_ = false;
-    if (!EndUnsent())
+    if (!EndUnsent()) {
         Run("ROLLBACK");
+        return;
+    }
+    // Nothing began, so nothing is undone; but the caller rolling back after a failure learns
+    // that the connection is gone, as a failed ROLLBACK would tell it, and opens a new one.
+    if (connection_->Broken())
+        throw EStoreError("The connection to the database was lost; the next call opens a new one");
 }
 
 void Transaction::Commit() {

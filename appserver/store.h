@@ -31,6 +31,8 @@ public:
     virtual ~RowReader() = default;
     virtual DataPacket Query(std::string_view sql, const std::vector<Variant>& params,
                              const std::vector<FieldDef>& fields) = 0;
+    // Has the connection to the server been lost? (A file database never is.)
+    virtual bool Broken() const { return false; }
 };
 
 // The SQL layer's dialect (platform/sql/dialect.h) and the server's read path for it.
@@ -96,6 +98,7 @@ public:
     // A read transaction of a dialect that defers its BEGIN (Dialect::deferReadBegin): `begin`
     // runs before the next Exec. EndDeferred says whether it never ran, and forgets it.
     void DeferBegin(std::string_view begin) { deferredBegin_ = begin; }
+    bool Broken() const { return reader_->Broken(); }
     bool EndDeferred() {
         const bool unsent = !deferredBegin_.empty();
         deferredBegin_ = {};
@@ -167,7 +170,8 @@ public:
     Transaction& operator=(const Transaction&) = delete;
     void Commit();
     // Rolls back now; raises EStoreError when the database could not (the connection is then
-    // unusable). The destructor's rollback swallows that.
+    // unusable), also for a read transaction that never began when its connection is lost.
+    // The destructor's rollback swallows that.
     void Rollback();
 
 private:

@@ -178,6 +178,27 @@ TEST_P(StoreTest, AReadTransactionKeepsAWriteInsideItAtomic) {
     EXPECT_EQ(count(), 1);
 }
 
+// A read transaction whose connection the server dropped (PostgreSQL restarted, the backend
+// ended): its read fails, and its rollback says the connection is lost, as a failed ROLLBACK
+// would, so that the caller opens a new one.
+TEST_P(StoreTest, ALostConnectionIsReportedByTheReadTransactionsRollback) {
+    if (GetParam() != "postgresql")
+        GTEST_SKIP() << "a file database has no connection to lose";
+    appserver::Connection db(appserver::OpenSession(target_), *target_.dialect);
+    const long long pid = db.Value("SELECT pg_backend_pid()", {}, FieldKind::Integer).AsInteger();
+    QueryValue(*session_, "SELECT COUNT(*) FROM (SELECT pg_terminate_backend(:p)) AS t", {pid},
+               FieldKind::Integer);
+    Transaction tx(db, Transaction::Kind::Read);
+    EXPECT_THROW(db.Value("SELECT COUNT(*) FROM FILIAL", {}, FieldKind::Integer),
+                 appserver::EStoreError);
+    EXPECT_THROW(tx.Rollback(), appserver::EStoreError);
+    // A connection that works rolls back a read transaction without a word.
+    appserver::Connection fresh(appserver::OpenSession(target_), *target_.dialect);
+    Transaction ok(fresh, Transaction::Kind::Read);
+    EXPECT_EQ(fresh.Value("SELECT COUNT(*) FROM FILIAL", {}, FieldKind::Integer), Variant(0LL));
+    EXPECT_NO_THROW(ok.Rollback());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::ValuesIn(Backends()), BackendName);
 
 } // namespace
