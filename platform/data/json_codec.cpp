@@ -288,9 +288,12 @@ void ReadCell(element e, const FieldDef& field, std::size_t row, bool original,
     WrongType(e, field, row, original);
 }
 
-// The cells of a row into `values`, which is empty.
-void ReadCells(element e, const std::vector<FieldDef>& fields, std::size_t row, bool original,
-               std::vector<Variant>& values) {
+// The cells of a row into `values`, which is empty. Flattened: simdjson's accessors and the
+// cell reader are inlined into the loop over a packet's tens of thousands of cells (the parse
+// of 1,000 rows took 1.63–1.71 ms without it, 1.34–1.37 ms with it, bench/README.md).
+__attribute__((flatten)) void ReadCells(element e, const std::vector<FieldDef>& fields,
+                                        std::size_t row, bool original,
+                                        std::vector<Variant>& values) {
     simdjson::dom::array cells;
     if (e.get_array().get(cells))
         Fail(RowContext(row, original) + " must be an array of values; found " + Excerpt(e));
