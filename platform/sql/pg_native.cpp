@@ -4,7 +4,6 @@
 #include <soci/soci.h>
 
 #include <charconv>
-#include <limits>
 
 #include "platform/sql/sql_error.h"
 
@@ -77,18 +76,24 @@ long long PgColumn::Integer() const {
     return value;
 }
 
+// The column's name is built only for a message: a packet reads thousands of values.
 double PgColumn::Double() const {
     const std::string_view text = Text();
-    if (text == "NaN")
-        return std::numeric_limits<double>::quiet_NaN();
-    if (text == "Infinity" || text == "-Infinity")
-        return text[0] == '-' ? -std::numeric_limits<double>::infinity()
-                              : std::numeric_limits<double>::infinity();
-    return SqlNumber(text, Name());
+    double value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size())
+        return value; // also "NaN", "Infinity" and "-Infinity", as PostgreSQL writes them
+    return SqlNumber(text, Name()); // raises, naming the column
 }
 
 TDateTime PgColumn::DateTime() const {
-    return PgTextDateTime(Text(), Name());
+    static const std::string unnamed;
+    const std::string_view text = Text();
+    try {
+        return PgTextDateTime(text, unnamed);
+    } catch (const ESqlError&) {
+    }
+    return PgTextDateTime(text, Name()); // raises, naming the column
 }
 
 } // namespace atesql
