@@ -132,6 +132,18 @@ const std::vector<Migration> migrations = {
                 PRIMARY KEY (IDCHAVE, CDCHAVE)))"},
          {"CREATE INDEX IXFALHALOGIN_DATA ON FALHALOGIN (IDCHAVE, DTHRFALHA)"},
      }},
+    {7,
+     "indexes for the plan reads",
+     {
+         // The plans of a branch on a day (the airlines and flights with a plan that day): the
+         // primary key has the flight before the day, so without this every plan of the branch
+         // and airline is read to find the day's.
+         {"CREATE INDEX IXPLANOVOO_DIA ON PLANOVOO (CDFILIAL, DTHRPLAVOOPV, CDCIA, NRVOO)"},
+         // A class's services of a plan and their situation (whether a class's services are all
+         // cancelled, read for every class of the forecast): one probe, not every service.
+         {"CREATE INDEX IXSERVPLANO_CLASSE ON SERVPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, "
+          "DTHRPLAVOOPV, CDCLASSE, IDSITSERSP)"},
+     }},
 };
 
 bool TableExists(soci::session& session, const Dialect& dialect, const char* table) {

@@ -201,8 +201,17 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
     const std::string& who = call.session.operatorCode;
     const auto start = call.start;
     try {
-        // The branches the call names must be the operator's (its own read transaction).
-        if (std::string why = CheckBranchRights(*lease, method, call.args, who); !why.empty()) {
+        // The branches the call names must be the operator's (its own read transaction). A
+        // connection the database dropped is replaced, so that the next call works again.
+        std::string why;
+        try {
+            why = CheckBranchRights(*lease, method, call.args, who);
+        } catch (const EStoreError&) {
+            if (lease->Broken())
+                lease.Reopen();
+            throw;
+        }
+        if (!why.empty()) {
             log_.info("rpc {} op={} refused (403): {}", method.name, who, why);
             return Error(403, why);
         }

@@ -15,9 +15,9 @@ namespace appserver {
 
 namespace {
 
-// The layer's dialects with the server's read path: SQLite reads through its C API.
+// The layer's dialects with the server's read path: each reads through its own C API.
 const Dialect sqliteDialect{atesql::SqliteDialect(), &MakeSqliteReader};
-const Dialect postgresDialect{atesql::PostgresDialect(), &MakeSociReader};
+const Dialect postgresDialect{atesql::PostgresDialect(), &MakePgReader, true};
 
 std::string StoreMessage(const soci::soci_error& e) {
     return atesql::SociMessage(e);
@@ -176,6 +176,11 @@ Variant Connection::Value(std::string_view sql, const std::vector<Variant>& para
 }
 
 long long Connection::Exec(std::string_view sql, const std::vector<Variant>& params) {
+    if (!deferredBegin_.empty()) {
+        const std::string_view begin = deferredBegin_;
+        deferredBegin_ = {};
+        Exec(begin, {});
+    }
     std::string key = std::string(sql) + '\x1f' + atesql::ParamSignature(params) + 'x';
     try {
         Cached& c = Prepare(key, sql, params, false);
@@ -232,8 +237,15 @@ void Store::Release(std::unique_ptr<Connection> connection) {
 
 Transaction::Transaction(Connection& connection, Kind kind) : connection_(&connection) {
     const Dialect& d = connection.dialect();
-    Run(kind == Kind::Write ? d.beginWrite : d.beginRead);
+    if (kind == Kind::Read && d.deferReadBegin)
+        connection.DeferBegin(d.beginRead);
+    else
+        Run(kind == Kind::Write ? d.beginWrite : d.beginRead);
     open_ = true;
+}
+
+bool Transaction::EndUnsent() {
+    return connection_ && connection_->EndDeferred();
 }
 
 Transaction::Transaction(soci::session& session, const Dialect& dialect, Kind kind)
@@ -251,7 +263,7 @@ void Transaction::Run(std::string_view sql) {
 }
 
 Transaction::~Transaction() {
-    if (!open_)
+    if (!open_ || EndUnsent())
         return;
     try {
         Run("ROLLBACK");
@@ -264,10 +276,21 @@ void Transaction::Rollback() {
     if (!open_)
         return;
     open_ = false;
-    Run("ROLLBACK");
+    if (!EndUnsent()) {
+        Run("ROLLBACK");
+        return;
+    }
+    // Nothing began, so nothing is undone; but the caller rolling back after a failure learns
+    // that the connection is gone, as a failed ROLLBACK would tell it, and opens a new one.
+    if (connection_->Broken())
+        throw EStoreError("The connection to the database was lost; the next call opens a new one");
 }
 
 void Transaction::Commit() {
+    if (open_ && EndUnsent()) {
+        open_ = false;
+        return;
+    }
     try {
         Run("COMMIT");
         open_ = false;

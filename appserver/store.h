@@ -31,17 +31,26 @@ public:
     virtual ~RowReader() = default;
     virtual DataPacket Query(std::string_view sql, const std::vector<Variant>& params,
                              const std::vector<FieldDef>& fields) = 0;
+    // Has the connection to the server been lost? (A file database never is.)
+    virtual bool Broken() const { return false; }
 };
 
 // The SQL layer's dialect (platform/sql/dialect.h) and the server's read path for it.
 struct Dialect : atesql::SqlDialect {
     // The read path of a new connection: SOCI statements, or the backend's own C API.
     std::unique_ptr<RowReader> (*makeReader)(Connection&);
+    // A read transaction sends its BEGIN only before the first statement that writes: its
+    // SELECTs run as statements of their own. Right where each statement of a transaction
+    // sees what was committed before it began anyway (PostgreSQL's READ COMMITTED), and it
+    // saves the two round trips of BEGIN and COMMIT on every read call.
+    bool deferReadBegin = false;
 };
 
-// The SOCI read path (Connection::SociQuery), and SQLite's own (sqlite_reader.cpp).
+// The SOCI read path (Connection::SociQuery), SQLite's own (sqlite_reader.cpp) and
+// PostgreSQL's (libpq, pg_reader.cpp).
 std::unique_ptr<RowReader> MakeSociReader(Connection& connection);
 std::unique_ptr<RowReader> MakeSqliteReader(Connection& connection);
+std::unique_ptr<RowReader> MakePgReader(Connection& connection);
 
 const Dialect& SqliteDialect();
 const Dialect& PostgresDialect();
@@ -86,6 +95,16 @@ public:
     Variant Value(std::string_view sql, const std::vector<Variant>& params, FieldKind kind);
     long long Exec(std::string_view sql, const std::vector<Variant>& params);
 
+    // A read transaction of a dialect that defers its BEGIN (Dialect::deferReadBegin): `begin`
+    // runs before the next Exec. EndDeferred says whether it never ran, and forgets it.
+    void DeferBegin(std::string_view begin) { deferredBegin_ = begin; }
+    bool Broken() const { return reader_->Broken(); }
+    bool EndDeferred() {
+        const bool unsent = !deferredBegin_.empty();
+        deferredBegin_ = {};
+        return unsent;
+    }
+
 private:
     struct Cached;
     Cached& Prepare(const std::string& key, std::string_view sql,
@@ -95,6 +114,7 @@ private:
     const Dialect& dialect_;
     std::unordered_map<std::string, std::unique_ptr<Cached>> cache_; // by SQL and types
     std::unique_ptr<RowReader> reader_;                              // the dialect's read path
+    std::string_view deferredBegin_; // a read transaction's BEGIN not sent yet
 };
 
 // A fixed set of connections; a thread leases one for a call and gives it back.
@@ -150,11 +170,14 @@ public:
     Transaction& operator=(const Transaction&) = delete;
     void Commit();
     // Rolls back now; raises EStoreError when the database could not (the connection is then
-    // unusable). The destructor's rollback swallows that.
+    // unusable), also for a read transaction that never began when its connection is lost.
+    // The destructor's rollback swallows that.
     void Rollback();
 
 private:
     void Run(std::string_view sql);
+    // Ends a deferred read transaction that never sent its BEGIN: true when there was one.
+    bool EndUnsent();
     Connection* connection_ = nullptr;
     soci::session* session_ = nullptr;
     bool open_ = false;

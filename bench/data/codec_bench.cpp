@@ -123,6 +123,21 @@ void BM_ParsePacket_Codec(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(Packet().rows.size());
 }
 
+// simdjson's own parse of the same text into its document, nothing built from it: the floor
+// of our parse (the parser and the padded copy kept from call to call, as the codec keeps them).
+void BM_ParsePacket_SimdjsonOnly(benchmark::State& state) {
+    const std::string& text = PacketText();
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(text);
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root))
+            state.SkipWithError("simdjson refused the text");
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
 void BM_ParsePacket_Nlohmann(benchmark::State& state) {
     const std::string& text = PacketText();
     if (!(NlohmannRead(text) == Packet()))
@@ -160,6 +175,7 @@ void BM_WritePacket_Nlohmann(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ParsePacket_Codec)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePacket_SimdjsonOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePacket_Nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePacket_Codec)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePacket_Nlohmann)->Unit(benchmark::kMillisecond);

@@ -117,8 +117,40 @@ std::string_view IsoOf(TDateTime value, char* out) {
     return {out, static_cast<std::size_t>(p - out)};
 }
 
+// The number of `count` digits at `p`, or -1 when one of them is not a digit.
+int Digits(const char* p, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(p[i]) - '0';
+        if (digit > 9)
+            return -1;
+        value = value * 10 + static_cast<int>(digit);
+    }
+    return value;
+}
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
 TDateTime ParseIso(std::string_view text) {
-    // One buffer per thread: dates are many in a packet and longer than a short string.
+    // The form the writer writes ("yyyy-mm-ddThh:nn:ss" and ".zzz"), a packet's thousands of
+    // dates, read in place; any other form, and every mistake, by the general reader, whose
+    // value and message are the same.
+    const std::size_t size = text.size();
+    if ((size == 19 || size == 23) && text[4] == '-' && text[7] == '-' && text[10] == 'T' &&
+        text[13] == ':' && text[16] == ':' && (size == 19 || text[19] == '.')) {
+        const char* p = text.data();
+        const int y = Digits(p, 4), m = Digits(p + 5, 2), d = Digits(p + 8, 2),
+                  h = Digits(p + 11, 2), n = Digits(p + 14, 2), sec = Digits(p + 17, 2),
+                  ms = size == 23 ? Digits(p + 20, 3) : 0;
+        static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (y >= 1 && m >= 1 && m <= 12 && d >= 1 &&
+            d <= monthDays[m - 1] + (m == 2 && IsLeapYear(y)) && h >= 0 && h <= 23 && n >= 0 &&
+            n <= 59 && sec >= 0 && sec <= 59 && ms >= 0)
+            return EncodeDate(y, m, d) + EncodeTime(h, n, sec, ms);
+    }
+    // One buffer per thread for the general reader.
     thread_local std::string buffer;
     buffer.assign(text);
     try {
@@ -210,7 +242,7 @@ void ReadCell(element e, const FieldDef& field, std::size_t row, bool original,
         const std::string_view text = e.get_string().value_unsafe();
         // Code points never outnumber bytes: only a long text needs counting.
         if (text.size() > static_cast<std::size_t>(field.size) &&
-            Utf8Length(std::string(text)) > static_cast<std::size_t>(field.size))
+            Utf8Length(text) > static_cast<std::size_t>(field.size))
             DoesNotFit(Variant(text), field, row, original);
         out.emplace_back(text);
         return;
@@ -256,8 +288,12 @@ void ReadCell(element e, const FieldDef& field, std::size_t row, bool original,
     WrongType(e, field, row, original);
 }
 
-std::vector<Variant> ReadCells(element e, const std::vector<FieldDef>& fields, std::size_t row,
-                               bool original) {
+// The cells of a row into `values`, which is empty. Flattened: simdjson's accessors and the
+// cell reader are inlined into the loop over a packet's tens of thousands of cells (the parse
+// of 1,000 rows took 1.63–1.71 ms without it, 1.34–1.37 ms with it, bench/README.md).
+__attribute__((flatten)) void ReadCells(element e, const std::vector<FieldDef>& fields,
+                                        std::size_t row, bool original,
+                                        std::vector<Variant>& values) {
     simdjson::dom::array cells;
     if (e.get_array().get(cells))
         Fail(RowContext(row, original) + " must be an array of values; found " + Excerpt(e));
@@ -265,14 +301,12 @@ std::vector<Variant> ReadCells(element e, const std::vector<FieldDef>& fields, s
     if (count != fields.size())
         Fail("Row " + Num(row + 1) + " has " + Num(count) + (original ? " original" : "") +
              " values for " + Num(fields.size()) + " fields");
-    std::vector<Variant> values;
     values.reserve(count);
     std::size_t index = 0;
     for (element cell : cells) {
         ReadCell(cell, fields[index], row, original, values);
         ++index;
     }
-    return values;
 }
 
 PacketRow ReadDeltaRow(element e, const std::vector<FieldDef>& fields, std::size_t row) {
@@ -327,9 +361,9 @@ PacketRow ReadDeltaRow(element e, const std::vector<FieldDef>& fields, std::size
              "\" (insert, modify or delete)");
     }
     if (haveValues)
-        result.values = ReadCells(values, fields, row, false);
+        ReadCells(values, fields, row, false, result.values);
     if (haveOriginal)
-        result.original = ReadCells(original, fields, row, true);
+        ReadCells(original, fields, row, true, result.original);
     return result;
 }
 
@@ -597,8 +631,7 @@ DataPacket PacketFromJson(element e) {
             if (row.type() != element_type::ARRAY)
                 Fail("Row " + Num(r + 1) + " must be an array of values (the packet is not a " +
                      "delta); found " + Excerpt(row));
-            PacketRow& added = packet.rows.emplace_back();
-            added.values = ReadCells(row, packet.fields, r, false);
+            ReadCells(row, packet.fields, r, false, packet.rows.emplace_back().values);
         }
     }
     return packet;

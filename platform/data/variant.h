@@ -35,7 +35,7 @@ public:
     // Any other pointer is refused: it would otherwise become the boolean true.
     template <class T> Variant(T*) = delete;
     Variant(std::string value) : value_(std::move(value)) {}
-    Variant(std::string_view value) : value_(std::string(value)) {}
+    Variant(std::string_view value) : value_(std::in_place_type<std::string>, value) {}
     Variant(VariantArray values);
     Variant(DataPacket packet);
     Variant(std::shared_ptr<const DataPacket> packet);

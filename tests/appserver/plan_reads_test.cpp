@@ -1,7 +1,9 @@
 // The plan reads over HTTP on the small fixture: rows in order, derived values, empty results
 // that still carry their contract's fields, and arguments coming back by reference.
 #include <gtest/gtest.h>
+#include <soci/soci.h>
 
+#include "appserver/store.h"
 #include "contract/packets.h"
 #include "http_client.h"
 #include "platform/data/data_packet.h"
@@ -259,6 +261,29 @@ TEST_P(PlanReadsTest, ArgumentsComeBackByReferenceAndNamesIgnoreCase) {
     ASSERT_TRUE(trecho.ok);
     ASSERT_EQ(trecho.refs.size(), 5u);
     EXPECT_EQ(trecho.refs[3], Variant("01"));
+}
+
+// PostgreSQL drops the server's connections (a restart, an administrator ending them): the
+// call that meets its lost connection is refused with the database's word, the connection is
+// replaced, and the next call on it is answered.
+TEST_P(PlanReadsTest, ReadsWorkAgainAfterTheDatabaseDroppedTheConnections) {
+    if (GetParam() != "postgresql")
+        GTEST_SKIP() << "a file database has no connection to drop";
+    const std::vector<Variant> key = {"0001", "0002", "3150", "01", Day()};
+    ASSERT_TRUE(client_->Rpc(token_, "GetServPlano", key).ok);
+    {
+        auto admin = appserver::OpenSession(appserver::ParseDb(Db()));
+        appserver::QueryValue(*admin,
+                              "SELECT COUNT(*) FROM (SELECT pg_terminate_backend(pid) FROM "
+                              "pg_stat_activity WHERE datname = current_database() AND pid <> "
+                              "pg_backend_pid()) AS t",
+                              {}, FieldKind::Integer);
+    }
+    const RpcAnswer refused = client_->Rpc(token_, "GetServPlano", key);
+    EXPECT_FALSE(refused.ok);
+    const RpcAnswer again = client_->Rpc(token_, "GetServPlano", key);
+    ASSERT_TRUE(again.ok) << again.status << " " << again.error;
+    EXPECT_EQ(again.result.AsPacket().rows.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PlanReadsTest, ::testing::ValuesIn(Backends()), BackendName);

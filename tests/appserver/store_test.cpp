@@ -127,6 +127,78 @@ TEST_P(StoreTest, CreatingTheSchemaAgainChangesNothing) {
     EXPECT_EQ(Branches(), 1);
 }
 
+// A read transaction on a connection (where PostgreSQL sends its BEGIN only before a write):
+// a write inside it is still undone by its rollback, and kept by its commit; reads alone end
+// without a word to the database.
+TEST_P(StoreTest, AReadTransactionKeepsAWriteInsideItAtomic) {
+    appserver::Connection db(appserver::OpenSession(target_), *target_.dialect);
+    const auto read = Transaction::Kind::Read;
+    auto count = [&] {
+        return db.Value("SELECT COUNT(*) FROM FILIAL", {}, FieldKind::Integer).AsInteger();
+    };
+    const char* insert = "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (:c, :n)";
+    {
+        Transaction tx(db, read);
+        EXPECT_EQ(count(), 0);
+        db.Exec(insert, {"0001", "Recife"});
+        db.Exec(insert, {"0002", "Natal"});
+        EXPECT_EQ(count(), 2); // its own writes, inside the transaction
+        // Another connection does not see them before the commit.
+        EXPECT_EQ(Branches(), 0);
+        tx.Rollback();
+    }
+    EXPECT_EQ(count(), 0);
+    {
+        Transaction tx(db, read);
+        db.Exec(insert, {"0003", "Maceió"});
+        try {
+            db.Exec(insert, {"0003", "Maceió"}); // the key again
+            ADD_FAILURE() << "the duplicate key went through";
+        } catch (const appserver::EStoreError&) {
+        }
+    } // the guard rolls back
+    EXPECT_EQ(Branches(), 0);
+    {
+        Transaction tx(db, read);
+        db.Exec(insert, {"0004", "Salvador"});
+        tx.Commit();
+    }
+    EXPECT_EQ(Branches(), 1);
+    for (int i = 0; i < 3; ++i) { // reads alone, committed and rolled back, again and again
+        Transaction tx(db, read);
+        EXPECT_EQ(count(), 1);
+        if (i % 2)
+            tx.Commit();
+    }
+    // The next write transaction is one of its own.
+    {
+        Transaction tx(db, Transaction::Kind::Write);
+        db.Exec(insert, {"0005", "Aracaju"});
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+// A read transaction whose connection the server dropped (PostgreSQL restarted, the backend
+// ended): its read fails, and its rollback says the connection is lost, as a failed ROLLBACK
+// would, so that the caller opens a new one.
+TEST_P(StoreTest, ALostConnectionIsReportedByTheReadTransactionsRollback) {
+    if (GetParam() != "postgresql")
+        GTEST_SKIP() << "a file database has no connection to lose";
+    appserver::Connection db(appserver::OpenSession(target_), *target_.dialect);
+    const long long pid = db.Value("SELECT pg_backend_pid()", {}, FieldKind::Integer).AsInteger();
+    QueryValue(*session_, "SELECT COUNT(*) FROM (SELECT pg_terminate_backend(:p)) AS t", {pid},
+               FieldKind::Integer);
+    Transaction tx(db, Transaction::Kind::Read);
+    EXPECT_THROW(db.Value("SELECT COUNT(*) FROM FILIAL", {}, FieldKind::Integer),
+                 appserver::EStoreError);
+    EXPECT_THROW(tx.Rollback(), appserver::EStoreError);
+    // A connection that works rolls back a read transaction without a word.
+    appserver::Connection fresh(appserver::OpenSession(target_), *target_.dialect);
+    Transaction ok(fresh, Transaction::Kind::Read);
+    EXPECT_EQ(fresh.Value("SELECT COUNT(*) FROM FILIAL", {}, FieldKind::Integer), Variant(0LL));
+    EXPECT_NO_THROW(ok.Rollback());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::ValuesIn(Backends()), BackendName);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -243,6 +244,52 @@ TEST(JsonCodec, DatesAreWrittenAsThePlatformWritesThemAndReadBack) {
             const std::string iso = DateTimeToIso(when);
             EXPECT_EQ(WriteVariant(value), "{\"$date\":\"" + iso + "\"}") << iso;
             EXPECT_EQ(ReadVariant(WriteVariant(value)).AsDateTime(), IsoToDateTime(iso)) << iso;
+        }
+    }
+}
+
+// Every date text a cell or a "$date" may carry reads as the platform's ISO reader reads it,
+// and one it refuses is refused with its message: the form the writer writes (read in place)
+// and the others alike, at the edges of months, leap years, days and the years carried.
+TEST(JsonCodec, DateTextsReadAsThePlatformReadsThem) {
+    const char* texts[] = {"2026-12-18T04:30:00", "2026-12-18T23:59:59.999", "2028-02-29T12:00:00",
+                           "2000-02-29T00:00:00.001", "0001-01-01T00:00:00",
+                           "9999-12-31T23:59:59.998", "2026-04-30T10:11:12", "2026-12-18",
+                           "2026-12-18T04:30", "2026-12-18 04:30:00", "2026-12-18T04:30:00.5",
+                           "2026-12-18T04:30:00.25",
+                           // refused
+                           "2027-02-29T00:00:00", "1900-02-29T00:00:00", "2026-04-31T00:00:00",
+                           "2026-13-01T00:00:00", "2026-00-10T00:00:00", "2026-12-00T00:00:00",
+                           "2026-12-18T24:00:00", "2026-12-18T10:60:00", "2026-12-18T10:11:60",
+                           "0000-01-01T00:00:00", "2026-12-18T10:11:12.5x3", "2026-12-18T1a:11:12",
+                           "+026-12-18T10:11:12", "2026-12-18T10:11:12.", "2026-12-18X10:11:12"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const std::string cell =
+            std::string(R"({"fields":[{"name":"D","kind":"datetime"}],"rows":[[")") + text +
+            "\"]]}";
+        const std::string tagged = std::string(R"({"$date":")") + text + "\"}";
+        std::string refusal;
+        TDateTime expected = 0;
+        try {
+            expected = IsoToDateTime(text);
+        } catch (const EConvertError& e) {
+            refusal = e.what();
+        }
+        if (refusal.empty()) {
+            EXPECT_EQ(ReadPacket(cell).rows.at(0).values.at(0), Variant::FromDateTime(expected));
+            EXPECT_EQ(ReadVariant(tagged), Variant::FromDateTime(expected));
+            continue;
+        }
+        const std::function<void()> reads[] = {[&] { ReadPacket(cell); },
+                                               [&] { ReadVariant(tagged); }};
+        for (const auto& read : reads) {
+            try {
+                read();
+                ADD_FAILURE() << "went through";
+            } catch (const EPacketError& e) {
+                EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
+            }
         }
     }
 }
