@@ -73,7 +73,9 @@ class ReadOnlyScope {
 public:
     explicit ReadOnlyScope(Connection& db) : session_(db.Session()) {
         if (db.dialect().backend == atesql::SqlBackend::PostgreSQL) {
-            session_ << "SET TRANSACTION READ ONLY";
+            // Through Exec, which first sends a read transaction's deferred BEGIN: outside a
+            // transaction block the setting would be ignored with a warning.
+            db.Exec("SET TRANSACTION READ ONLY", {});
             return;
         }
         if (db.Value("PRAGMA query_only", {}, FieldKind::Integer).AsInteger() == 0) {
