@@ -1,5 +1,4 @@
 // ate-appserver: serves the object Ate01500.rdmAlteraPlanoVoo over HTTP until SIGINT/SIGTERM.
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <csignal>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "appserver/connection_limits.h"
+#include "appserver/log_sink.h"
 #include "appserver/operator_command.h"
 #include "appserver/server.h"
 #include "platform/data/exceptions.h"
@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
     options.listen = listen.empty() ? "127.0.0.1:8093" : listen;
     options.demoPassword = Env("ATE_DEMO_PASSWORD");
 
-    auto log = std::make_shared<spdlog::logger>(
-        "ate-appserver", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+    auto log = appserver::MakeServerLogger(); // buffered: written by a thread of its own
     auto parsed = spdlog::level::from_str(level);
     if (parsed == spdlog::level::off && level != "off") {
         std::cerr << "ate-appserver: unknown log level " << level << "\n";
