@@ -169,14 +169,21 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
                 }
             }
             CallContext context{*lease, who, call.session.branch, now, call.args, call.session.id};
-            Variant result = method.fn(context);
             // The answer is written before the commit: a value that cannot be sent leaves
             // nothing written either.
             buffer.clear();
             JsonWriter w(buffer);
             w.BeginObject();
             w.Key("result");
-            WriteVariant(w, result);
+            Variant result;
+            std::size_t rows = 0;
+            if (method.answer) {
+                rows = method.answer(context, w); // the rows straight into the answer
+            } else {
+                result = method.fn(context);
+                WriteVariant(w, result);
+                rows = ResultRows(result);
+            }
             w.Key("refs");
             w.BeginArray();
             for (const Variant& arg : call.args)
@@ -187,7 +194,7 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
                 answers_.Keep(*lease, who, call.requestId, buffer);
             tx->Commit();
             log_.info("rpc {} op={} {:.2f} ms rows={}", method.name, who, MillisecondsSince(start),
-                      ResultRows(result));
+                      rows);
             return {200, std::move(buffer), std::move(result)};
         } catch (...) {
             // The rollback tells whether the connection still works; one that cannot roll

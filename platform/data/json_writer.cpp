@@ -194,6 +194,20 @@ void JsonWriter::Double(double value) {
                            " cannot be sent: JSON has no form for it");
     BeforeValue();
     char buffer[40];
+    // Most numbers of a packet are small whole ones (quantities): below 100,000 no exponent
+    // form is shorter than the digits, so the shortest form is the integer's digits, written
+    // faster as an integer. (-0.0 keeps its sign through the general path.)
+    if (value > -100000.0 && value < 100000.0) {
+        const auto whole = static_cast<int>(value);
+        if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value))) {
+            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 2, whole);
+            (void)ec;
+            *end++ = '.';
+            *end++ = '0';
+            out_->append(buffer, end);
+            return;
+        }
+    }
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 2, value);
     (void)ec;
     // The shortest form of a whole number has neither point nor exponent ("12", and
