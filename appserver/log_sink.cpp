@@ -65,7 +65,8 @@ void FormatLine(const spdlog::details::log_msg& msg, bool color, spdlog::memory_
         localtime_r(&second, &cachedTm);
         cachedSecond = second;
     }
-    const auto millis = static_cast<unsigned>(duration_cast<milliseconds>(sinceEpoch).count() % 1000);
+    const auto millis =
+        static_cast<unsigned>(duration_cast<milliseconds>(sinceEpoch).count() % 1000);
     out.push_back('[');
     Digits(out, static_cast<unsigned>(cachedTm.tm_year + 1900), 4);
     out.push_back('-');

@@ -18,6 +18,7 @@ namespace {
 const char* const usage =
     "Usage: ate-appserver [--db sqlite:PATH | --db postgresql://USER:PW@HOST:PORT/DB]\n"
     "                     [--listen HOST:PORT] [--demo] [--log-level LEVEL] [--threads N]\n"
+    "                     [--password-threads N]\n"
     "\n"
     "  --db         the database (env ATE_DB); default sqlite:data/ate.db. The schema is\n"
     "               created when missing; a new default database gets the demo data.\n"
@@ -26,6 +27,8 @@ const char* const usage =
     "               operators' password is taken from ATE_DEMO_PASSWORD\n"
     "  --log-level  trace, debug, info (default), warn, error or off\n"
     "  --threads    worker threads and database connections; default one per core\n"
+    "  --password-threads  password checks at a time (64 MiB each while logins come);\n"
+    "               default half the cores\n"
     "\n"
     "Usage: ate-appserver [--db DB] operator COMMAND   keeps the operators who may log in\n";
 
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
                 level = value();
             } else if (arg == "--threads") {
                 options.threads = std::stoi(value());
+            } else if (arg == "--password-threads") {
+                options.passwordThreads = static_cast<std::size_t>(std::stoul(value()));
             } else if (arg == "--help" || arg == "-h") {
                 std::cout << usage << appserver::operatorUsage;
                 return 0;
