@@ -139,11 +139,6 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
     const std::string& who = call.session.operatorCode;
     const auto start = call.start;
     try {
-        // The branches the call names must be the operator's (its own read transaction).
-        if (std::string why = CheckBranchRights(*lease, method, call.args, who); !why.empty()) {
-            log_.info("rpc {} op={} refused (403): {}", method.name, who, why);
-            return Error(403, why);
-        }
         std::optional<Transaction> tx;
         try {
             tx.emplace(*lease, method.writes ? Transaction::Kind::Write : Transaction::Kind::Read);
@@ -153,6 +148,13 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
             throw;
         }
         try {
+            // The branches the call names must be the operator's (read in the call's own
+            // transaction: one transaction a call).
+            if (std::string why = CheckBranchRights(*lease, method, call.args, who); !why.empty()) {
+                tx->Rollback();
+                log_.info("rpc {} op={} refused (403): {}", method.name, who, why);
+                return Error(403, why);
+            }
             const TDateTime now = Now();
             if (method.writes) {
                 if (auto stored = answers_.Claim(*lease, who, call.requestId, method.name, now)) {

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "appserver/json_cells.h"
 #include "appserver/store.h"
 #include "platform/data/json_writer.h"
 #include "platform/data/text.h"
@@ -43,6 +44,9 @@ struct StringHash {
 
 // The direct writer leaves this row set to the packet path.
 struct LeftToPacketPath {};
+
+// The largest buffer of a direct read a connection keeps for the next.
+constexpr std::size_t keptScratchBytes = 1024 * 1024;
 
 bool Digits(std::string_view text, std::size_t pos, std::size_t count, int& out) {
     int value = 0;
@@ -104,11 +108,12 @@ std::string_view ValueText(sqlite3_value* v) {
 // Column `i` of the current row as the packet writer writes the variant ReadAs reads. The
 // column's value is taken once (each sqlite3_column_* call checks the statement and the
 // connection again); the connection is this thread's alone.
-void WriteCell(sqlite3_stmt* st, int i, const FieldDef& field, JsonWriter& out) {
+void WriteCell(sqlite3_stmt* st, int i, const FieldDef& field, JsonCells& out) {
     sqlite3_value* v = sqlite3_column_value(st, i);
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL)
-        return out.Null();
+        return out.Literal("null");
+    bool written = true;
     switch (field.kind) {
     case FieldKind::Text: {
         char digits[24];
@@ -124,14 +129,17 @@ void WriteCell(sqlite3_stmt* st, int i, const FieldDef& field, JsonWriter& out) 
         const auto size = static_cast<std::size_t>(field.size);
         if (field.size > 0 && text.size() > size && Utf8Length(text) > size)
             throw LeftToPacketPath{};
-        return out.String(text);
+        written = out.String(text);
+        break;
     }
     case FieldKind::Number:
         if (type == SQLITE_INTEGER)
-            return out.Double(static_cast<double>(sqlite3_value_int64(v)));
-        if (type == SQLITE_FLOAT)
-            return out.Double(sqlite3_value_double(v));
-        return out.Double(atesql::SqlNumber(ValueText(v), field.name));
+            written = out.Double(static_cast<double>(sqlite3_value_int64(v)));
+        else if (type == SQLITE_FLOAT)
+            written = out.Double(sqlite3_value_double(v));
+        else
+            written = out.Double(atesql::SqlNumber(ValueText(v), field.name));
+        break;
     case FieldKind::Integer:
     case FieldKind::SmallInt: {
         long long n;
@@ -143,24 +151,37 @@ void WriteCell(sqlite3_stmt* st, int i, const FieldDef& field, JsonWriter& out) 
             n = std::llround(atesql::SqlNumber(ValueText(v), field.name));
         if (field.kind == FieldKind::SmallInt && (n < -32768 || n > 32767))
             throw LeftToPacketPath{};
-        return out.Int(n);
+        out.Int(n);
+        break;
     }
     case FieldKind::DateTime: {
-        char iso[24];
-        const std::size_t n =
-            type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 0 : IsoOfSqlText(ValueText(v), iso);
+        char iso[26];
+        iso[0] = '"';
+        const std::size_t n = type == SQLITE_INTEGER || type == SQLITE_FLOAT
+                                  ? 0
+                                  : IsoOfSqlText(ValueText(v), iso + 1);
         if (n == 0)
             throw LeftToPacketPath{};
-        return out.String(std::string_view(iso, n));
+        iso[n + 1] = '"';
+        out.Literal(std::string_view(iso, n + 2)); // digits and separators: nothing to escape
+        break;
     }
-    case FieldKind::Boolean:
+    case FieldKind::Boolean: {
+        bool b;
         if (type == SQLITE_INTEGER)
-            return out.Bool(sqlite3_value_int64(v) != 0);
-        if (type == SQLITE_FLOAT)
-            return out.Bool(sqlite3_value_double(v) != 0);
-        return out.Bool(atesql::SqlBoolean(ValueText(v), field.name));
+            b = sqlite3_value_int64(v) != 0;
+        else if (type == SQLITE_FLOAT)
+            b = sqlite3_value_double(v) != 0;
+        else
+            b = atesql::SqlBoolean(ValueText(v), field.name);
+        out.Literal(b ? "true" : "false");
+        break;
     }
-    throw LeftToPacketPath{};
+    default:
+        throw LeftToPacketPath{};
+    }
+    if (!written) // a text that is not UTF-8, a number JSON cannot carry
+        throw LeftToPacketPath{};
 }
 
 // Fields the packet writer would refuse (it checks them before it writes): left to it.
@@ -245,26 +266,23 @@ private:
         const int width = static_cast<int>(fields.size());
         if (sqlite3_column_count(st) != width)
             throw LeftToPacketPath{};
-        out.BeginObject();
-        out.Key("$packet");
-        out.BeginObject();
-        out.Key("fields");
-        out.BeginArray();
-        for (const FieldDef& f : fields) {
-            out.BeginObject();
-            out.Key("name");
-            out.String(f.name);
-            out.Key("kind");
-            out.String(FieldKindName(f.kind));
-            if (f.size != 0 || f.kind == FieldKind::Text) {
-                out.Key("size");
-                out.Int(f.size);
+        JsonCells cells(scratch_);
+        cells.Literal("{\"$packet\":{\"fields\":[");
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const FieldDef& def = fields[f];
+            cells.Literal(f == 0 ? "{\"name\":" : ",{\"name\":");
+            if (!cells.String(def.name))
+                throw LeftToPacketPath{};
+            cells.Literal(",\"kind\":\"");
+            cells.Literal(FieldKindName(def.kind));
+            cells.Char('"');
+            if (def.size != 0 || def.kind == FieldKind::Text) {
+                cells.Literal(",\"size\":");
+                cells.Int(def.size);
             }
-            out.EndObject();
+            cells.Char('}');
         }
-        out.EndArray();
-        out.Key("rows");
-        out.BeginArray();
+        cells.Literal("],\"rows\":[");
         std::size_t rows = 0;
         for (;;) {
             const int rc = sqlite3_step(st);
@@ -272,15 +290,19 @@ private:
                 break;
             if (rc != SQLITE_ROW)
                 throw LeftToPacketPath{};
-            out.BeginArray();
-            for (int i = 0; i < width; ++i)
-                WriteCell(st, i, fields[i], out);
-            out.EndArray();
+            cells.Literal(rows == 0 ? "[" : ",[");
+            for (int i = 0; i < width; ++i) {
+                if (i > 0)
+                    cells.Char(',');
+                WriteCell(st, i, fields[i], cells);
+            }
+            cells.Char(']');
             ++rows;
         }
-        out.EndArray();
-        out.EndObject();
-        out.EndObject();
+        cells.Literal("]}}");
+        out.Raw(cells.Text());
+        if (scratch_.capacity() > keptScratchBytes) // a rare huge answer is not kept
+            std::string().swap(scratch_);
         return rows;
     }
 
@@ -338,6 +360,7 @@ private:
 
     sqlite3* db_;
     std::unordered_map<std::string, sqlite3_stmt*, StringHash, std::equal_to<>> statements_;
+    std::string scratch_; // the JSON of the last direct read, its memory kept for the next
 };
 
 } // namespace

@@ -112,6 +112,30 @@ TEST(JsonWriter, DoublesAlwaysReadAsDoubles) {
     }
 }
 
+TEST(JsonWriter, EscapesWhereverInALongTextTheByteFalls) {
+    const struct {
+        std::string text;
+        const char* json;
+    } cases[] = {
+        {"0123456789abcdef\"", "\"0123456789abcdef\\\"\""},
+        {"abcdefgh\x01ijklmnop", "\"abcdefgh\\u0001ijklmnop\""},
+        {"abcdefg\\hijklmnopq", "\"abcdefg\\\\hijklmnopq\""},
+        {"abcdefghijklmnoé", "\"abcdefghijklmnoé\""},
+        {"Descrição do serviço de bordo 0123456789\n",
+         "\"Descrição do serviço de bordo 0123456789\\n\""},
+        {"1234567", "\"1234567\""},
+        {"12345678", "\"12345678\""},
+    };
+    for (const auto& c : cases) {
+        JsonWriter w;
+        w.String(c.text);
+        EXPECT_EQ(w.Str(), c.json);
+        EXPECT_EQ(ReadVariant(w.Str()).AsString(), c.text);
+    }
+    JsonWriter w;
+    EXPECT_THROW(w.String("abcdefghijklmnop\xC3"), EPacketError); // cut after 16 plain bytes
+}
+
 TEST(JsonWriter, TakesExactlyTheUtf8TheReaderTakes) {
     const char* texts[] = {"Alteração",
                            "\xE2\x82\xAC",
