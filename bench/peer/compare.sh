@@ -8,8 +8,9 @@
 #
 # Environment: PEER_SOURCE (default: shared/peer-node beside the main checkout), PEER_WORK
 # (default /tmp/ate-peer: the peer's copy, its node_modules, the run's files), BUILD_JOBS
-# (default 3). Ports 43001-43005 and 43500 (PostgreSQL) must be free; runs of this script on
-# one machine take turns (a lock in the work folder's parent).
+# (default 3). Ports 43001-43005 and 43500 (PostgreSQL) must be free: runs of this script on
+# one machine take turns (a lock beside the work folder), and a run waits while the ports are
+# taken or another comparison runs.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -53,11 +54,22 @@ if ! flock -n 9; then
     echo "compare.sh: another comparison runs; waiting for it" >&2
     flock 9
 fi
-busy=$(ss -ltnH 2>/dev/null | awk '{print $4}' | grep -E ':(4300[1-5]|43500)$' || true)
-if [ -n "$busy" ]; then
-    echo "compare.sh: ports in use, the comparison needs them free: $busy" >&2
-    exit 1
-fi
+# Another comparison (not run by this script) or anything else on its ports: wait for it, up to
+# half an hour.
+others() {
+    ss -ltnH 2>/dev/null | awk '{print $4}' | grep -E ':(4300[1-5]|43500)$' || true
+    pgrep -f 'peer-node/compare ' || true
+}
+for ((waited = 0; ; waited += 10)); do
+    busy=$(others)
+    [ -z "$busy" ] && break
+    if [ "$waited" -ge 1800 ]; then
+        echo "compare.sh: the ports stay in use (or another comparison runs): $busy" >&2
+        exit 1
+    fi
+    [ "$waited" = 0 ] && echo "compare.sh: ports in use or another comparison running; waiting" >&2
+    sleep 10
+done
 
 # The peer's copy: refreshed from the source, its installed modules kept while its lock file
 # is unchanged.
