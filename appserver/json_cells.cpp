@@ -136,7 +136,8 @@ bool JsonCells::Double(double value) {
     char* end;
     // As JsonWriter::Double: a whole number below 100,000 as its digits, anything else in
     // its shortest form, marked as a double (".0") when that has neither point nor exponent.
-    if (value > -100000.0 && value < 100000.0 && static_cast<double>(static_cast<int>(value)) == value &&
+    if (value > -100000.0 && value < 100000.0 &&
+        static_cast<double>(static_cast<int>(value)) == value &&
         (value != 0 || !std::signbit(value))) {
         end = std::to_chars(start, start + 38, static_cast<int>(value)).ptr;
         *end++ = '.';

@@ -19,6 +19,9 @@ namespace appserver {
 
 namespace {
 
+// How long the writer lets lines gather before it writes them (at most this late on a file).
+constexpr auto gatherTime = std::chrono::milliseconds(2);
+
 // spdlog's colours for the level, as its colour sinks write them.
 std::string_view LevelColor(spdlog::level::level_enum level) {
     switch (level) {
@@ -143,11 +146,12 @@ void BufferedLogSink::Append(const char* data, std::size_t size) {
         std::unique_lock lock(mutex_);
         if (buffer_.size() >= BufferLimit)
             written_.wait(lock, [&] { return buffer_.size() < BufferLimit; });
-        wake = buffer_.empty();
+        wake = idle_ && buffer_.empty();
         buffer_.append(data, size);
         appended_ += size;
     }
-    // The writer sleeps only while the buffer is empty: the first line after it woke it up.
+    // Only a writer that waits for lines is woken (one that is writing or gathering comes
+    // back by itself): the first line after an idle spell wakes it.
     if (wake)
         pending_.notify_one();
 }
@@ -186,7 +190,18 @@ void BufferedLogSink::Write() {
     taking.reserve(64 * 1024);
     std::unique_lock lock(mutex_);
     for (;;) {
-        pending_.wait(lock, [&] { return stopping_ || !buffer_.empty(); });
+        if (buffer_.empty() && !stopping_) {
+            idle_ = true;
+            pending_.wait(lock, [&] { return stopping_ || !buffer_.empty(); });
+            idle_ = false;
+            if (!stopping_) {
+                // Lines come in bursts: gather them for a moment, so that a busy server
+                // writes (and wakes this thread) a few hundred times a second, not once a line.
+                lock.unlock();
+                std::this_thread::sleep_for(gatherTime);
+                lock.lock();
+            }
+        }
         if (buffer_.empty())
             return; // stopping, and everything written
         taking.swap(buffer_);
@@ -213,6 +228,12 @@ void BufferedLogSink::Write() {
         done_ += taken;
         lost_ += lost;
         written_.notify_all();
+        if (buffer_.empty() || stopping_ || buffer_.size() >= BufferLimit / 2)
+            continue;
+        // More came while it wrote: gather a little more before the next write.
+        lock.unlock();
+        std::this_thread::sleep_for(gatherTime);
+        lock.lock();
     }
 }
 

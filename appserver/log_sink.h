@@ -64,6 +64,7 @@ private:
     std::uint64_t done_ = 0;          // of those, bytes the writer has written (or lost)
     std::uint64_t lost_ = 0;
     bool stopping_ = false;
+    bool idle_ = false; // the writer waits for lines (a line must wake it)
     std::mutex formatMutex_;
     std::unique_ptr<spdlog::formatter> formatter_; // set_formatter's, under formatMutex_
     std::atomic<bool> custom_{false};              // formatter_ is set: it writes the lines

@@ -23,7 +23,7 @@ PasswordPool::PasswordPool(std::size_t threads, std::size_t queueLimit,
     // Checks are bound by memory bandwidth: beyond half the cores they add memory, not
     // checks per second (bench/README.md).
     if (threads == 0)
-        threads = std::max(2u, std::thread::hardware_concurrency() / 2);
+        threads = std::max(2u, (std::thread::hardware_concurrency() + 1) / 2);
     for (std::size_t i = 0; i < threads; ++i)
         threads_.emplace_back([this] { Run(); });
 }
