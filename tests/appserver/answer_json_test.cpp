@@ -106,10 +106,10 @@ TEST_F(AnswerJsonTest, EachValueIsWrittenAsThePacketWritesItOrRefusedAlike) {
         {"'Descrição do serviço de bordo, classe executiva 0123456789'", K::Text, 67},
         {"'0123456789abcdef\"'", K::Text, 20},
         {"'€ 𝄞 ÿ'", K::Text, 5},
-        {"CAST(x'C328' AS TEXT)", K::Text, 4},         // not UTF-8: both refuse
+        {"CAST(x'C328' AS TEXT)", K::Text, 4}, // not UTF-8: both refuse
         {"CAST(x'6162636465666768C3' AS TEXT)", K::Text, 20},
-        {"'longo demais'", K::Text, 5},                 // over its size: both refuse
-        {"'ação'", K::Text, 4},                         // bytes over, characters within
+        {"'longo demais'", K::Text, 5}, // over its size: both refuse
+        {"'ação'", K::Text, 4},         // bytes over, characters within
         {"12", K::Text, 2},
         {"2.5", K::Text, 3},
         {"NULL", K::Text, 3},
