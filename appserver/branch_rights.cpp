@@ -30,14 +30,10 @@ std::string CheckBranchRights(Connection& db, const MethodDef& method,
             branch.pop_back();
         branches.push_back(branch);
     }
-    if (branches.empty())
-        return {};
-    Transaction tx(db, Transaction::Kind::Read);
     for (const std::string& branch : branches) {
         if (!MayWorkAt(db, operatorCode, branch))
             return BranchRefusal(operatorCode, branch);
     }
-    tx.Commit();
     return {};
 }
 

@@ -20,7 +20,7 @@ bool MayWorkAt(Connection& db, const std::string& operatorCode, const std::strin
 std::string BranchRefusal(const std::string& operatorCode, const std::string& branch);
 
 // "" when every branch the call's arguments name is one of the operator's; else the refusal.
-// Runs its own read transaction on `db`.
+// Reads in the caller's transaction on `db` (the call's own).
 std::string CheckBranchRights(Connection& db, const MethodDef& method,
                               const std::vector<Variant>& args, const std::string& operatorCode);
 

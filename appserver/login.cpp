@@ -8,6 +8,7 @@
 
 #include "appserver/branch_rights.h"
 #include "appserver/log_text.h"
+#include "appserver/password_verify.h"
 #include "appserver/request_bodies.h"
 #include "appserver/server.h"
 #include "platform/data/clock.h"
@@ -104,7 +105,6 @@ void LoginDesk::Login(std::string_view body, const std::string& address, Store::
         log_.info("session {} refused (401): unknown branch {}", who, Excerpt(req.branch));
         return attempt->done(Service::Error(401, "Filial não cadastrada."));
     }
-    DecoyHash(); // made here once, not on a password thread inside the timing of a check
     if (!pool_.Submit([this, attempt] { Check(attempt); })) {
         log_.warn("session {} refused (503): password checks queue full", who);
         return attempt->done(Service::Error(
@@ -116,11 +116,12 @@ void LoginDesk::Login(std::string_view body, const std::string& address, Store::
 void LoginDesk::Check(const std::shared_ptr<Attempt>& attempt) {
     const LoginRequest& req = attempt->request;
     std::string who = Excerpt(req.operatorCode);
-    // An unknown operator costs what a wrong password costs.
-    const std::string& hash = attempt->stored.IsNull() ? decoyHash_ : attempt->stored.AsString();
-    bool ok =
-        crypto_pwhash_str_verify(hash.c_str(), req.password.data(), req.password.size()) == 0 &&
-        !attempt->stored.IsNull();
+    // An unknown operator costs what a wrong password costs. The decoy is made by the first
+    // check of any login, here rather than on a connection's thread, whether the operator is
+    // known or not.
+    const std::string& decoy = DecoyHash();
+    const std::string& hash = attempt->stored.IsNull() ? decoy : attempt->stored.AsString();
+    bool ok = VerifyPassword(hash, req.password) && !attempt->stored.IsNull();
     // The counts and the session go to the database, on the session table's connections.
     std::string token;
     std::optional<Store::Lease> db;

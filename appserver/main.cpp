@@ -1,5 +1,4 @@
 // ate-appserver: serves the object Ate01500.rdmAlteraPlanoVoo over HTTP until SIGINT/SIGTERM.
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <csignal>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "appserver/connection_limits.h"
+#include "appserver/log_sink.h"
 #include "appserver/operator_command.h"
 #include "appserver/server.h"
 #include "platform/data/exceptions.h"
@@ -19,6 +19,7 @@ const char* const usage =
     "Usage: ate-appserver [--db sqlite:PATH | --db postgresql://USER:PW@HOST:PORT/DB]\n"
     "                     [--listen HOST:PORT] [--demo] [--log-level LEVEL] [--threads N]\n"
     "                     [--db-connections N]\n"
+    "                     [--password-threads N]\n"
     "\n"
     "  --db         the database (env ATE_DB); default sqlite:data/ate.db. The schema is\n"
     "               created when missing; a new default database gets the demo data.\n"
@@ -31,6 +32,8 @@ const char* const usage =
     "               writes, logins); fewer worker threads when the threads would need\n"
     "               more. Across all servers on one PostgreSQL, keep the sum under its\n"
     "               max_connections. Default: as many as the threads need\n"
+    "  --password-threads  password checks at a time (64 MiB each while logins come);\n"
+    "               default half the cores\n"
     "\n"
     "Usage: ate-appserver [--db DB] operator COMMAND   keeps the operators who may log in\n";
 
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
                 options.dbConnections = std::stoi(value());
                 if (options.dbConnections <= 0)
                     throw Exception("--db-connections takes a number above 0.");
+            } else if (arg == "--password-threads") {
+                options.passwordThreads = static_cast<std::size_t>(std::stoul(value()));
             } else if (arg == "--help" || arg == "-h") {
                 std::cout << usage << appserver::operatorUsage;
                 return 0;
@@ -98,8 +103,7 @@ int main(int argc, char** argv) {
     options.listen = listen.empty() ? "127.0.0.1:8093" : listen;
     options.demoPassword = Env("ATE_DEMO_PASSWORD");
 
-    auto log = std::make_shared<spdlog::logger>(
-        "ate-appserver", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+    auto log = appserver::MakeServerLogger(); // buffered: written by a thread of its own
     auto parsed = spdlog::level::from_str(level);
     if (parsed == spdlog::level::off && level != "off") {
         std::cerr << "ate-appserver: unknown log level " << level << "\n";

@@ -13,6 +13,8 @@
 #include "platform/data/exceptions.h"
 #include "platform/data/variant.h"
 
+class JsonWriter;
+
 namespace appserver {
 
 // The SELECT of the GetServPlano read (also timed alone by the server benchmark).
@@ -50,6 +52,9 @@ struct CallContext {
 };
 
 using MethodFn = Variant (*)(CallContext&);
+// Writes the method's result straight into the answer, as the JSON of the Variant its MethodFn
+// would return, without building that Variant; returns the rows written (for the log).
+using MethodAnswerFn = std::size_t (*)(CallContext&, JsonWriter&);
 
 struct MethodDef {
     std::string name;
@@ -58,6 +63,9 @@ struct MethodDef {
     // wait for the lock holds up no read) and need a request id (stored_answers.h).
     bool writes = false;
     MethodFn fn = nullptr;
+    // Set for the reads whose result is one query's rows: the server answers through it (the
+    // same text as fn's result written, at a fraction of the cost).
+    MethodAnswerFn answer = nullptr;
 };
 
 class MethodRegistry {

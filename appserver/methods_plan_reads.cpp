@@ -181,46 +181,64 @@ std::vector<Variant> SegmentKey(const CallContext& call) {
     return {call.Text(0), call.Text(1), call.Text(2), call.Text(3), call.Day(4)};
 }
 
+// A read's one query: its SQL, parameters and packet. Each read is answered either as the
+// packet (the method's Variant) or straight into the answer's JSON (its answer writer); both
+// give the same text.
+struct Read {
+    const std::string& sql;
+    std::vector<Variant> params;
+    const std::vector<FieldDef>& fields;
+};
+using ReadFn = Read (*)(const CallContext&);
+
+template <ReadFn read> Variant AsPacket(CallContext& call) {
+    Read r = read(call);
+    return call.db.Query(r.sql, r.params, r.fields);
+}
+template <ReadFn read> std::size_t AsAnswer(CallContext& call, JsonWriter& out) {
+    Read r = read(call);
+    return call.db.QueryJson(r.sql, r.params, r.fields, out);
+}
+
 // --- GetParamComis(CDFILIAL) -------------------------------------------------------------------
 
-Variant GetParamComis(CallContext& call) {
-    return call.db.Query(paramComisSql, {call.Text(0)}, paramComisFields);
+Read ParamComis(const CallContext& call) {
+    return {paramComisSql, {call.Text(0)}, paramComisFields};
 }
 
 // --- GetCompanhia(SGCIA or "T", CDFILIAL, date) ------------------------------------------------
 // Airlines served by the branch that have a plan on the day; "T" lists all of them.
 
-Variant GetCompanhia(CallContext& call) {
+const std::string companhiaAllSql = companhiaSql + "ORDER BY C.SGCIA";
+const std::string companhiaOneSql = companhiaSql + "AND C.SGCIA = :s ORDER BY C.SGCIA";
+
+Read Companhia(const CallContext& call) {
     std::string sgcia = call.Text(0);
-    if (sgcia == "T") {
-        return call.db.Query(companhiaSql + "ORDER BY C.SGCIA", {call.Text(1), call.Day(2)},
-                             companhiaFields);
-    }
-    return call.db.Query(companhiaSql + "AND C.SGCIA = :s ORDER BY C.SGCIA",
-                         {call.Text(1), call.Day(2), sgcia}, companhiaFields);
+    if (sgcia == "T")
+        return {companhiaAllSql, {call.Text(1), call.Day(2)}, companhiaFields};
+    return {companhiaOneSql, {call.Text(1), call.Day(2), std::move(sgcia)}, companhiaFields};
 }
 
 // --- GetVoo(CDFILIAL, CDCIA, NRVOO or "todosvoos", date) ---------------------------------------
 // Flights of the airline at the branch with a plan on the day.
 
-Variant GetVoo(CallContext& call) {
+const std::string vooAllSql = vooSql + "ORDER BY V.NRVOO";
+const std::string vooOneSql = vooSql + "AND V.NRVOO = :n ORDER BY V.NRVOO";
+
+Read Voo(const CallContext& call) {
     std::string nrvoo = call.Text(2);
     bool all = nrvoo.size() == 9 && std::equal(nrvoo.begin(), nrvoo.end(), "todosvoos",
                                                [](char a, char b) { return std::tolower(a) == b; });
-    if (all) {
-        return call.db.Query(vooSql + "ORDER BY V.NRVOO", {call.Text(0), call.Text(1), call.Day(3)},
-                             vooFields);
-    }
-    return call.db.Query(vooSql + "AND V.NRVOO = :n ORDER BY V.NRVOO",
-                         {call.Text(0), call.Text(1), call.Day(3), nrvoo}, vooFields);
+    if (all)
+        return {vooAllSql, {call.Text(0), call.Text(1), call.Day(3)}, vooFields};
+    return {vooOneSql, {call.Text(0), call.Text(1), call.Day(3), std::move(nrvoo)}, vooFields};
 }
 
 // --- GetVooTrecho(CDFILIAL, CDCIA, NRVOO, date) ------------------------------------------------
 // The flight's segments that have a plan on the day, in segment order, with the plan's state.
 
-Variant GetVooTrecho(CallContext& call) {
-    return call.db.Query(vooTrechoSql, {call.Day(3), call.Text(0), call.Text(1), call.Text(2)},
-                         vooTrechoFields);
+Read VooTrecho(const CallContext& call) {
+    return {vooTrechoSql, {call.Day(3), call.Text(0), call.Text(1), call.Text(2)}, vooTrechoFields};
 }
 
 // --- The three sets of a segment's plan ---------------------------------------------------------
@@ -234,19 +252,24 @@ Variant GetDados(CallContext& call) {
     return VariantArray{ReadPrevisaoPax(call.db, key), ReadPlanoVoo(call.db, key)};
 }
 
-Variant GetServPlano(CallContext& call) {
-    return ReadServPlano(call.db, SegmentKey(call));
+Read ServPlano(const CallContext& call) {
+    return {servPlanoSql, SegmentKey(call), servPlanoFields};
 }
-Variant GetPlanoVoo(CallContext& call) {
-    return ReadPlanoVoo(call.db, SegmentKey(call));
+Read PlanoVoo(const CallContext& call) {
+    return {planoVooSql, SegmentKey(call), planoVooFields};
 }
-Variant GetPrevisaoPax(CallContext& call) {
-    return ReadPrevisaoPax(call.db, SegmentKey(call));
+Read PrevisaoPax(const CallContext& call) {
+    return {previsaoPaxSql, SegmentKey(call), previsaoPaxFields};
 }
 
 // The method's entry as the contract gives its name and arguments.
 MethodDef Def(const contract::Method& method, MethodFn fn) {
     return {method.name, {method.args.begin(), method.args.end()}, false, fn};
+}
+template <ReadFn read> MethodDef Def(const contract::Method& method) {
+    MethodDef def = Def(method, &AsPacket<read>);
+    def.answer = &AsAnswer<read>;
+    return def;
 }
 
 } // namespace
@@ -262,14 +285,14 @@ DataPacket PlanFlightData(Connection& db, const std::vector<Variant>& key) {
 }
 
 void RegisterPlanReads(MethodRegistry& registry) {
-    registry.Add(Def(contract::GetParamComis, &GetParamComis));
-    registry.Add(Def(contract::GetCompanhia, &GetCompanhia));
-    registry.Add(Def(contract::GetVoo, &GetVoo));
-    registry.Add(Def(contract::GetVooTrecho, &GetVooTrecho));
+    registry.Add(Def<&ParamComis>(contract::GetParamComis));
+    registry.Add(Def<&Companhia>(contract::GetCompanhia));
+    registry.Add(Def<&Voo>(contract::GetVoo));
+    registry.Add(Def<&VooTrecho>(contract::GetVooTrecho));
     registry.Add(Def(contract::GetDados, &GetDados));
-    registry.Add(Def(contract::GetServPlano, &GetServPlano));
-    registry.Add(Def(contract::GetPlanoVoo, &GetPlanoVoo));
-    registry.Add(Def(contract::GetPrevisaoPax, &GetPrevisaoPax));
+    registry.Add(Def<&ServPlano>(contract::GetServPlano));
+    registry.Add(Def<&PlanoVoo>(contract::GetPlanoVoo));
+    registry.Add(Def<&PrevisaoPax>(contract::GetPrevisaoPax));
 }
 
 } // namespace appserver

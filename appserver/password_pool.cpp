@@ -1,11 +1,30 @@
 #include "appserver/password_pool.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+
+#include "appserver/password_verify.h"
 
 namespace appserver {
 
-PasswordPool::PasswordPool(std::size_t threads, std::size_t queueLimit) : queueLimit_(queueLimit) {
-    for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i)
+namespace {
+
+// How much lower than the call threads a password thread runs (a nice value).
+constexpr int lowerPriority = 5;
+
+} // namespace
+
+PasswordPool::PasswordPool(std::size_t threads, std::size_t queueLimit,
+                           std::chrono::milliseconds idle)
+    : queueLimit_(queueLimit), idle_(idle) {
+    // Checks are bound by memory bandwidth: beyond half the cores they add memory, not
+    // checks per second (bench/README.md).
+    if (threads == 0)
+        threads = std::max(2u, (std::thread::hardware_concurrency() + 1) / 2);
+    for (std::size_t i = 0; i < threads; ++i)
         threads_.emplace_back([this] { Run(); });
 }
 
@@ -38,11 +57,22 @@ void PasswordPool::Stop() {
 }
 
 void PasswordPool::Run() {
+    // This thread only (Linux: a thread's nice value is its own); failing leaves it as it is.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), lowerPriority);
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
-            ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            auto ready = [this] { return stopping_ || !jobs_.empty(); };
+            if (WorkAreaBytes() > 0) {
+                if (!ready_.wait_for(lock, idle_, ready)) {
+                    lock.unlock();
+                    ReleaseWorkArea(); // no login for a while: the memory goes back
+                    continue;
+                }
+            } else {
+                ready_.wait(lock, ready);
+            }
             if (stopping_)
                 return;
             job = std::move(jobs_.front());

@@ -1,9 +1,12 @@
 #pragma once
-// A few threads of their own for password checks. An argon2id check takes tens of
-// milliseconds and 64 MiB; on the threads that serve calls, a burst of logins would hold up
-// every call, and any number of them at once would take any amount of memory. Here at most
-// `threads` run at a time, at most `queueLimit` wait, and a job beyond that is refused (the
-// caller answers 503).
+// Threads of their own for password checks. An argon2id check takes tens of milliseconds and
+// 64 MiB; on the threads that serve calls, a burst of logins would hold up every call, and any
+// number of them at once would take any amount of memory. Here at most `threads` run at a time,
+// at most `queueLimit` wait, and a job beyond that is refused (the caller answers 503).
+// The threads run at a lower priority than the threads that serve calls (a call that wakes
+// up is not kept waiting behind a check), and each keeps its check's work area
+// (password_verify.h) while logins come, giving it back once it has been idle for `idle`.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -16,7 +19,9 @@ namespace appserver {
 
 class PasswordPool {
 public:
-    PasswordPool(std::size_t threads, std::size_t queueLimit);
+    // `threads` 0: half the cores (at least 2).
+    PasswordPool(std::size_t threads, std::size_t queueLimit,
+                 std::chrono::milliseconds idle = std::chrono::seconds(5));
     ~PasswordPool(); // Stop()
     PasswordPool(const PasswordPool&) = delete;
     PasswordPool& operator=(const PasswordPool&) = delete;
@@ -30,6 +35,7 @@ private:
     void Run();
 
     std::size_t queueLimit_;
+    std::chrono::milliseconds idle_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> jobs_;

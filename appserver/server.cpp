@@ -21,7 +21,6 @@
 #include <boost/beast/http.hpp>
 #include <soci/soci.h>
 #include <sodium.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -35,6 +34,7 @@
 
 #include "appserver/connection_limits.h"
 #include "appserver/database_file.h"
+#include "appserver/log_sink.h"
 #include "appserver/log_text.h"
 #include "appserver/login.h"
 #include "appserver/methods.h"
@@ -474,8 +474,7 @@ struct AppServer::Impl {
           slots(options.connectionsPerAddress) {
         log = options.logger;
         if (!log) {
-            log = std::make_shared<spdlog::logger>(
-                "ate-appserver", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+            log = MakeServerLogger();
             log->set_level(spdlog::level::info);
         }
     }

@@ -201,20 +201,6 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
     const std::string& who = call.session.operatorCode;
     const auto start = call.start;
     try {
-        // The branches the call names must be the operator's (its own read transaction). A
-        // connection the database dropped is replaced, so that the next call works again.
-        std::string why;
-        try {
-            why = CheckBranchRights(*lease, method, call.args, who);
-        } catch (const EStoreError&) {
-            if (lease->Broken())
-                lease.Reopen();
-            throw;
-        }
-        if (!why.empty()) {
-            log_.info("rpc {} op={} refused (403): {}", method.name, who, why);
-            return Error(403, why);
-        }
         std::optional<Transaction> tx;
         try {
             tx.emplace(*lease, method.writes ? Transaction::Kind::Write : Transaction::Kind::Read);
@@ -224,6 +210,13 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
             throw;
         }
         try {
+            // The branches the call names must be the operator's (read in the call's own
+            // transaction: one transaction a call).
+            if (std::string why = CheckBranchRights(*lease, method, call.args, who); !why.empty()) {
+                tx->Rollback();
+                log_.info("rpc {} op={} refused (403): {}", method.name, who, why);
+                return Error(403, why);
+            }
             const TDateTime now = Now();
             if (method.writes) {
                 if (auto stored = answers_.Claim(*lease, who, call.requestId, method.name, now)) {
@@ -240,14 +233,21 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
                 }
             }
             CallContext context{*lease, who, call.session.branch, now, call.args, call.session.id};
-            Variant result = method.fn(context);
             // The answer is written before the commit: a value that cannot be sent leaves
             // nothing written either.
             buffer.clear();
             JsonWriter w(buffer);
             w.BeginObject();
             w.Key("result");
-            WriteVariant(w, result);
+            Variant result;
+            std::size_t rows = 0;
+            if (method.answer) {
+                rows = method.answer(context, w); // the rows straight into the answer
+            } else {
+                result = method.fn(context);
+                WriteVariant(w, result);
+                rows = ResultRows(result);
+            }
             w.Key("refs");
             w.BeginArray();
             for (const Variant& arg : call.args)
@@ -258,7 +258,7 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
                 answers_.Keep(*lease, who, call.requestId, buffer);
             tx->Commit();
             log_.info("rpc {} op={} {:.2f} ms rows={}", method.name, who, MillisecondsSince(start),
-                      ResultRows(result));
+                      rows);
             return {200, std::move(buffer), std::move(result)};
         } catch (...) {
             // The rollback tells whether the connection still works; one that cannot roll

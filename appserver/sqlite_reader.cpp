@@ -6,11 +6,26 @@
 // connection and kept; parameters are bound, as everywhere. The packets equal those of the
 // SOCI path (Connection::SociQuery), which PostgreSQL keeps: both read their columns through
 // atesql::ReadAs and bind by atesql::ParamKind.
+//
+// A read whose rows go straight into an answer (QueryJson) does not build the packet at all:
+// each column is written as JSON from the bytes sqlite3_column_* gives, as the packet writer
+// would write the variant ReadAs would have made of it. Building the 10,000 variants of a
+// 200-service plan and walking them again to write them was half of the call's time. What the
+// direct writer does not know how to write exactly as the packet path would (a double read as
+// a text, a date-time not in the form SQLite keeps, a text too long for its field, a value that
+// cannot be written) makes it give up and leave that query to the packet path, which then
+// writes the same text or raises its own error.
 #include <soci/soci.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <unordered_map>
 
+#include "appserver/json_cells.h"
 #include "appserver/store.h"
+#include "platform/data/json_writer.h"
+#include "platform/data/text.h"
 #include "platform/sql/binding.h"
 #include "platform/sql/sqlite_column.h"
 
@@ -26,6 +41,161 @@ struct StringHash {
         return std::hash<std::string_view>{}(text);
     }
 };
+
+// The direct writer leaves this row set to the packet path.
+struct LeftToPacketPath {};
+
+// The largest buffer of a direct read a connection keeps for the next.
+constexpr std::size_t keptScratchBytes = 1024 * 1024;
+
+bool Digits(std::string_view text, std::size_t pos, std::size_t count, int& out) {
+    int value = 0;
+    for (std::size_t k = pos; k < pos + count; ++k) {
+        const char c = text[k];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
+}
+
+bool ValidDay(int y, int m, int d) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// A date-time as SQLite keeps it ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or with ".fff"; 'T' for
+// the blank too) as the packet writes it ("YYYY-MM-DDTHH:MM:SS", ".fff" when there are
+// milliseconds) into `out` (at least 24 bytes); 0 for any other text or a day or time that
+// does not exist, which the packet path then reads (and refuses) itself.
+std::size_t IsoOfSqlText(std::string_view t, char* out) {
+    int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
+    if (t.size() != 10 && t.size() != 19 && t.size() != 23)
+        return 0;
+    if (!Digits(t, 0, 4, y) || t[4] != '-' || !Digits(t, 5, 2, mo) || t[7] != '-' ||
+        !Digits(t, 8, 2, d) || !ValidDay(y, mo, d))
+        return 0;
+    if (t.size() >= 19) {
+        if ((t[10] != ' ' && t[10] != 'T') || !Digits(t, 11, 2, h) || t[13] != ':' ||
+            !Digits(t, 14, 2, mi) || t[16] != ':' || !Digits(t, 17, 2, s) || h > 23 || mi > 59 ||
+            s > 59)
+            return 0;
+        if (t.size() == 23 && (t[19] != '.' || !Digits(t, 20, 3, ms)))
+            return 0;
+    }
+    std::memcpy(out, t.data(), 10);
+    out[10] = 'T';
+    if (t.size() >= 19) {
+        std::memcpy(out + 11, t.data() + 11, 8);
+    } else {
+        std::memcpy(out + 11, "00:00:00", 8);
+    }
+    if (ms == 0)
+        return 19;
+    std::memcpy(out + 19, t.data() + 19, 4);
+    return 23;
+}
+
+std::string_view ValueText(sqlite3_value* v) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return {text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(v))};
+}
+
+// Column `i` of the current row as the packet writer writes the variant ReadAs reads. The
+// column's value is taken once (each sqlite3_column_* call checks the statement and the
+// connection again); the connection is this thread's alone.
+void WriteCell(sqlite3_stmt* st, int i, const FieldDef& field, JsonCells& out) {
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL)
+        return out.Literal("null");
+    bool written = true;
+    switch (field.kind) {
+    case FieldKind::Text: {
+        char digits[24];
+        std::string_view text;
+        if (type == SQLITE_INTEGER) {
+            auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v));
+            text = std::string_view(digits, static_cast<std::size_t>(r.ptr - digits));
+        } else if (type == SQLITE_FLOAT) {
+            throw LeftToPacketPath{};
+        } else {
+            text = ValueText(v);
+        }
+        const auto size = static_cast<std::size_t>(field.size);
+        if (field.size > 0 && text.size() > size && Utf8Length(text) > size)
+            throw LeftToPacketPath{};
+        written = out.String(text);
+        break;
+    }
+    case FieldKind::Number:
+        if (type == SQLITE_INTEGER)
+            written = out.Double(static_cast<double>(sqlite3_value_int64(v)));
+        else if (type == SQLITE_FLOAT)
+            written = out.Double(sqlite3_value_double(v));
+        else
+            written = out.Double(atesql::SqlNumber(ValueText(v), field.name));
+        break;
+    case FieldKind::Integer:
+    case FieldKind::SmallInt: {
+        long long n;
+        if (type == SQLITE_INTEGER)
+            n = sqlite3_value_int64(v);
+        else if (type == SQLITE_FLOAT)
+            n = std::llround(sqlite3_value_double(v));
+        else
+            n = std::llround(atesql::SqlNumber(ValueText(v), field.name));
+        if (field.kind == FieldKind::SmallInt && (n < -32768 || n > 32767))
+            throw LeftToPacketPath{};
+        out.Int(n);
+        break;
+    }
+    case FieldKind::DateTime: {
+        char iso[26];
+        iso[0] = '"';
+        const std::size_t n = type == SQLITE_INTEGER || type == SQLITE_FLOAT
+                                  ? 0
+                                  : IsoOfSqlText(ValueText(v), iso + 1);
+        if (n == 0)
+            throw LeftToPacketPath{};
+        iso[n + 1] = '"';
+        out.Literal(std::string_view(iso, n + 2)); // digits and separators: nothing to escape
+        break;
+    }
+    case FieldKind::Boolean: {
+        bool b;
+        if (type == SQLITE_INTEGER)
+            b = sqlite3_value_int64(v) != 0;
+        else if (type == SQLITE_FLOAT)
+            b = sqlite3_value_double(v) != 0;
+        else
+            b = atesql::SqlBoolean(ValueText(v), field.name);
+        out.Literal(b ? "true" : "false");
+        break;
+    }
+    default:
+        throw LeftToPacketPath{};
+    }
+    if (!written) // a text that is not UTF-8, a number JSON cannot carry
+        throw LeftToPacketPath{};
+}
+
+// Fields the packet writer would refuse (it checks them before it writes): left to it.
+bool FieldsWritable(const std::vector<FieldDef>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = fields[i];
+        if (f.name.empty() || f.size < 0 || (f.kind == FieldKind::Text && f.size < 1))
+            return false;
+        for (std::size_t k = 0; k < i; ++k)
+            if (fields[k].name.size() == f.name.size() && fields[k].name == f.name)
+                return false;
+    }
+    return true;
+}
 
 // Leaves a statement reset and unbound whatever happens, so that it holds no read lock and
 // points at no caller's text between calls.
@@ -72,7 +242,70 @@ public:
         return packet;
     }
 
+    std::size_t QueryJson(std::string_view sql, const std::vector<Variant>& params,
+                          const std::vector<FieldDef>& fields, JsonWriter& out) override {
+        const JsonWriter::Mark mark = out.GetMark();
+        try {
+            return WriteRows(sql, params, fields, out);
+        } catch (...) {
+            // Whatever stopped it (a value it leaves to the packet path, a value that cannot be
+            // written, a failure of the store), the packet path writes the rows or raises.
+            out.Rewind(mark);
+        }
+        return RowReader::QueryJson(sql, params, fields, out);
+    }
+
 private:
+    std::size_t WriteRows(std::string_view sql, const std::vector<Variant>& params,
+                          const std::vector<FieldDef>& fields, JsonWriter& out) {
+        if (!FieldsWritable(fields))
+            throw LeftToPacketPath{};
+        sqlite3_stmt* st = Prepare(sql);
+        ResetGuard guard{st};
+        Bind(st, params);
+        const int width = static_cast<int>(fields.size());
+        if (sqlite3_column_count(st) != width)
+            throw LeftToPacketPath{};
+        JsonCells cells(scratch_);
+        cells.Literal("{\"$packet\":{\"fields\":[");
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const FieldDef& def = fields[f];
+            cells.Literal(f == 0 ? "{\"name\":" : ",{\"name\":");
+            if (!cells.String(def.name))
+                throw LeftToPacketPath{};
+            cells.Literal(",\"kind\":\"");
+            cells.Literal(FieldKindName(def.kind));
+            cells.Char('"');
+            if (def.size != 0 || def.kind == FieldKind::Text) {
+                cells.Literal(",\"size\":");
+                cells.Int(def.size);
+            }
+            cells.Char('}');
+        }
+        cells.Literal("],\"rows\":[");
+        std::size_t rows = 0;
+        for (;;) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                throw LeftToPacketPath{};
+            cells.Literal(rows == 0 ? "[" : ",[");
+            for (int i = 0; i < width; ++i) {
+                if (i > 0)
+                    cells.Char(',');
+                WriteCell(st, i, fields[i], cells);
+            }
+            cells.Char(']');
+            ++rows;
+        }
+        cells.Literal("]}}");
+        out.Raw(cells.Text());
+        if (scratch_.capacity() > keptScratchBytes) // a rare huge answer is not kept
+            std::string().swap(scratch_);
+        return rows;
+    }
+
     // The connection's statement for this SQL, prepared on its first use.
     sqlite3_stmt* Prepare(std::string_view sql) {
         if (auto it = statements_.find(sql); it != statements_.end())
@@ -127,6 +360,7 @@ private:
 
     sqlite3* db_;
     std::unordered_map<std::string, sqlite3_stmt*, StringHash, std::equal_to<>> statements_;
+    std::string scratch_; // the JSON of the last direct read, its memory kept for the next
 };
 
 } // namespace

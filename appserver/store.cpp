@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "appserver/read_only.h"
+#include "platform/data/json_codec.h"
+#include "platform/data/json_writer.h"
 #include "platform/sql/binding.h"
 #include "platform/sql/columns.h"
 #include "platform/sql/location.h"
@@ -146,6 +148,19 @@ Connection::Cached& Connection::Prepare(const std::string& key, std::string_view
 DataPacket Connection::Query(std::string_view sql, const std::vector<Variant>& params,
                              const std::vector<FieldDef>& fields) {
     return reader_->Query(sql, params, fields);
+}
+
+std::size_t RowReader::QueryJson(std::string_view sql, const std::vector<Variant>& params,
+                                 const std::vector<FieldDef>& fields, JsonWriter& out) {
+    DataPacket packet = Query(sql, params, fields);
+    const std::size_t rows = packet.rows.size();
+    WriteVariant(out, Variant(std::move(packet)));
+    return rows;
+}
+
+std::size_t Connection::QueryJson(std::string_view sql, const std::vector<Variant>& params,
+                                  const std::vector<FieldDef>& fields, JsonWriter& out) {
+    return reader_->QueryJson(sql, params, fields, out);
 }
 
 DataPacket Connection::SociQuery(std::string_view sql, const std::vector<Variant>& params,

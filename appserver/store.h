@@ -16,6 +16,8 @@
 #include "platform/sql/dialect.h"
 #include "platform/sql/sql_error.h"
 
+class JsonWriter;
+
 namespace soci {
 class session;
 }
@@ -33,6 +35,11 @@ public:
                              const std::vector<FieldDef>& fields) = 0;
     // Has the connection to the server been lost? (A file database never is.)
     virtual bool Broken() const { return false; }
+    // The rows as the JSON of a packet variant ({"$packet": ...}) written into `out`: the text
+    // WriteVariant gives the packet of Query, or its error. Returns the rows written. Here
+    // Query's packet written; a reader may write its rows without building the packet.
+    virtual std::size_t QueryJson(std::string_view sql, const std::vector<Variant>& params,
+                                  const std::vector<FieldDef>& fields, JsonWriter& out);
 };
 
 // The SQL layer's dialect (platform/sql/dialect.h) and the server's read path for it.
@@ -89,6 +96,10 @@ public:
     // through the dialect's reader (SQLite: its C API); the packets are the same either way.
     DataPacket Query(std::string_view sql, const std::vector<Variant>& params,
                      const std::vector<FieldDef>& fields);
+    // Query's packet as JSON into `out`, rows straight into the text where the dialect's
+    // reader can (RowReader::QueryJson); returns the rows written.
+    std::size_t QueryJson(std::string_view sql, const std::vector<Variant>& params,
+                          const std::vector<FieldDef>& fields, JsonWriter& out);
     // Query through SOCI statements, whatever the dialect.
     DataPacket SociQuery(std::string_view sql, const std::vector<Variant>& params,
                          const std::vector<FieldDef>& fields);

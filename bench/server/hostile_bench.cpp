@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
     appserver::ServerOptions options;
     options.db = db;
     options.threads = 4;
+    options.passwordThreads = 2; // as the figures of bench/README.md were measured
     options.logger =
         std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>());
     appserver::AppServer server(options);

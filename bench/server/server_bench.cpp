@@ -25,10 +25,10 @@
 #include <sstream>
 
 #include <soci/soci.h>
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include "appserver/log_sink.h"
 #include "appserver/methods.h"
 #include "appserver/server.h"
 #include "appserver/store.h"
@@ -451,8 +451,9 @@ int main(int argc, char** argv) {
         options.db = db;
         options.threads = opt.serverThreads;
         // One line per call, as in service, into a file rather than the terminal.
-        options.logger =
-            spdlog::basic_logger_mt("ate-appserver-bench", (dir / "server.log").string());
+        options.logger = std::make_shared<spdlog::logger>(
+            "ate-appserver-bench",
+            appserver::BufferedLogSink::ToFile((dir / "server.log").string()));
         appserver::AppServer server(options);
         server.Start();
 
@@ -576,6 +577,16 @@ int main(int argc, char** argv) {
         };
         if (storeSociPacket(store) != packet)
             throw std::runtime_error("the store's SOCI path read other values");
+        // The rows straight into JSON, as the server answers the read (no packet built).
+        auto storeJson = [&](StoreQuery& q, std::string& out) {
+            out.clear();
+            JsonWriter w(out);
+            if (q.connection.QueryJson(ServPlanoSql, key, packet.fields, w) != 200)
+                throw std::runtime_error("the store wrote other rows");
+        };
+        storeJson(store, scratch);
+        if (scratch != WriteVariant(Variant(packet)))
+            throw std::runtime_error("the store's JSON is not the packet's");
         Nginx nginx(dir / "nginx", answerBytes, cores);
         load::Target file;
         file.port = nginx.Port();
@@ -617,6 +628,7 @@ int main(int argc, char** argv) {
             time1("store1", [&] { storePacket(store); });
             time1("storeSoci1", [&] { storeSociPacket(store); });
             time1("writer1", [&] { scratch = WritePacket(packet); });
+            time1("json1", [&] { storeJson(store, scratch); });
             time1("qw1", [&] { scratch = WritePacket(storePacket(store)); });
             time1("bw1", [&] {
                 prepared.Run();
@@ -659,6 +671,11 @@ int main(int argc, char** argv) {
                         if (json.size() < 1000)
                             throw std::runtime_error("WritePacket");
                     };
+                }));
+            put("jsonAll.ps", ThroughputAllCores(cores, opt.seconds, [&](int) {
+                    auto q = std::make_shared<StoreQuery>(db);
+                    auto text = std::make_shared<std::string>();
+                    return [q, text, &storeJson] { storeJson(*q, *text); };
                 }));
             r = load::Run(rpc, 64, opt.driverThreads, opt.warmup, opt.seconds);
             put("server64.us", r.MedianUs());
@@ -747,6 +764,9 @@ int main(int argc, char** argv) {
             "rows into a packet",
             "storeSoci1", nullptr);
         row("packet writer alone (`WritePacket`)", "writer1", nullptr);
+        row("**the store's rows straight into JSON** (`Connection::QueryJson`, as the server "
+            "answers the plan reads; no packet built)",
+            "json1", "jsonAll.ps");
         row("**bare SOCI query + packet writer** (the writer writing the packet of those rows)",
             "bw1", "bwAll.ps");
         row("store query + packet writer", "qw1", "qwAll.ps");

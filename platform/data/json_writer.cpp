@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/data/exceptions.h"
@@ -58,6 +60,18 @@ constexpr bool NeedsEscape(unsigned char c) {
     return c < 0x20 || c == '"' || c == '\\';
 }
 
+// True when none of the 8 bytes at `p` needs a look: each below 0x80, at least 0x20, and
+// neither '"' nor '\\' (the usual tests for a byte below n, or equal to one, in a word).
+bool PlainAscii8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t high = 0x8080808080808080ULL;
+    auto zeroByte = [&](std::uint64_t x) { return (x - ones) & ~x & high; };
+    const std::uint64_t below20 = (w - 0x20 * ones) & ~w & high;
+    return ((w & high) | below20 | zeroByte(w ^ ('"' * ones)) | zeroByte(w ^ ('\\' * ones))) == 0;
+}
+
 // Length of the UTF-8 sequence that starts at text[i] (a byte of 0x80 or more), or 0 when it
 // is not valid UTF-8: overlong forms, surrogates and code points past U+10FFFF included, as
 // the reader refuses them.
@@ -102,6 +116,11 @@ bool AppendEscaped(std::string& out, std::string_view text) {
     std::size_t run = 0; // start of the bytes not yet copied
     std::size_t i = 0;
     while (i < text.size()) {
+        // Eight bytes at a time while they are plain ASCII (most of a packet's text).
+        while (i + 8 <= text.size() && PlainAscii8(text.data() + i))
+            i += 8;
+        if (i >= text.size())
+            break;
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
             const std::size_t n = SequenceLength(text, i);
@@ -194,6 +213,20 @@ void JsonWriter::Double(double value) {
                            " cannot be sent: JSON has no form for it");
     BeforeValue();
     char buffer[40];
+    // Most numbers of a packet are small whole ones (quantities): below 100,000 no exponent
+    // form is shorter than the digits, so the shortest form is the integer's digits, written
+    // faster as an integer. (-0.0 keeps its sign through the general path.)
+    if (value > -100000.0 && value < 100000.0) {
+        const auto whole = static_cast<int>(value);
+        if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value))) {
+            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 2, whole);
+            (void)ec;
+            *end++ = '.';
+            *end++ = '0';
+            out_->append(buffer, end);
+            return;
+        }
+    }
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 2, value);
     (void)ec;
     // The shortest form of a whole number has neither point nor exponent ("12", and
@@ -217,6 +250,11 @@ void JsonWriter::Bool(bool value) {
 void JsonWriter::Null() {
     BeforeValue();
     out_->append("null");
+}
+
+void JsonWriter::Raw(std::string_view json) {
+    BeforeValue();
+    out_->append(json);
 }
 
 JsonWriter::Mark JsonWriter::GetMark() const {

@@ -39,6 +39,9 @@ public:
     void Double(double value);
     void Bool(bool value);
     void Null();
+    // A value already written as JSON text by a writer of its own (rows straight from a query),
+    // placed as the next value as it stands: the caller answers for its being one valid value.
+    void Raw(std::string_view json);
 
     // A point to come back to: Rewind drops everything written since Mark, so a caller can
     // abandon a value that failed half-way and write something else in its place.

@@ -40,9 +40,31 @@ std::size_t FormatSqlTimestamp(TDateTime value, char (&out)[kSqlTimestampSize]) 
     int year, month, day, hour, minute, second, ms;
     DecodeDate(rounded, year, month, day);
     DecodeTime(rounded, hour, minute, second, ms);
-    const int n = std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day,
-                                hour, minute, second);
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (year < 1 || year > 9999) {
+        const int n = std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", year, month,
+                                    day, hour, minute, second);
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    // The same text without the formatter (every call of a read binds its day).
+    char* p = out;
+    auto digits = [&p](int v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            p[i] = static_cast<char>('0' + v % 10);
+        p += width;
+    };
+    digits(year, 4);
+    *p++ = '-';
+    digits(month, 2);
+    *p++ = '-';
+    digits(day, 2);
+    *p++ = ' ';
+    digits(hour, 2);
+    *p++ = ':';
+    digits(minute, 2);
+    *p++ = ':';
+    digits(second, 2);
+    *p = '\0';
+    return static_cast<std::size_t>(p - out);
 }
 
 std::string ParamSignature(const std::vector<Variant>& params) {

@@ -88,10 +88,14 @@ TEST(JsonWriter, DoublesAlwaysReadAsDoubles) {
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{12, "12.0"},      {0.1, "0.1"},
-                 {-2.5, "-2.5"},    {1e300, "1e+300"},
-                 {-0.0, "-0.0"},    {1.2345678901234568e20, "123456789012345683968.0"},
-                 {5e-324, "5e-324"}};
+    } cases[] = {{12, "12.0"},         {0.1, "0.1"},
+                 {-2.5, "-2.5"},       {1e300, "1e+300"},
+                 {-0.0, "-0.0"},       {1.2345678901234568e20, "123456789012345683968.0"},
+                 {5e-324, "5e-324"},   {7, "7.0"},
+                 {0, "0.0"},           {10000, "10000.0"},
+                 {-99999, "-99999.0"}, {100000, "1e+05"},
+                 {1000000, "1e+06"},   {123456, "123456.0"},
+                 {99999.5, "99999.5"}};
     for (const auto& c : cases) {
         JsonWriter w;
         w.Double(c.value);
@@ -107,6 +111,30 @@ TEST(JsonWriter, DoublesAlwaysReadAsDoubles) {
         EXPECT_THROW(w.Double(bad), EPacketError);
         EXPECT_EQ(w.Str(), "");
     }
+}
+
+TEST(JsonWriter, EscapesWhereverInALongTextTheByteFalls) {
+    const struct {
+        std::string text;
+        const char* json;
+    } cases[] = {
+        {"0123456789abcdef\"", "\"0123456789abcdef\\\"\""},
+        {"abcdefgh\x01ijklmnop", "\"abcdefgh\\u0001ijklmnop\""},
+        {"abcdefg\\hijklmnopq", "\"abcdefg\\\\hijklmnopq\""},
+        {"abcdefghijklmnoé", "\"abcdefghijklmnoé\""},
+        {"Descrição do serviço de bordo 0123456789\n",
+         "\"Descrição do serviço de bordo 0123456789\\n\""},
+        {"1234567", "\"1234567\""},
+        {"12345678", "\"12345678\""},
+    };
+    for (const auto& c : cases) {
+        JsonWriter w;
+        w.String(c.text);
+        EXPECT_EQ(w.Str(), c.json);
+        EXPECT_EQ(ReadVariant(w.Str()).AsString(), c.text);
+    }
+    JsonWriter w;
+    EXPECT_THROW(w.String("abcdefghijklmnop\xC3"), EPacketError); // cut after 16 plain bytes
 }
 
 TEST(JsonWriter, TakesExactlyTheUtf8TheReaderTakes) {

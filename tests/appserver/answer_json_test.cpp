@@ -1,0 +1,169 @@
+// The plan reads answered straight into JSON (Connection::QueryJson, the methods' answer
+// writers) write the very text the packet path writes: every plan read of the fixture, every
+// kind from every storage class, the escapes and number forms, and the same refusals.
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include "appserver/methods.h"
+#include "appserver/store.h"
+#include "platform/data/json_codec.h"
+#include "platform/data/json_writer.h"
+#include "test_support.h"
+
+namespace testing_appserver {
+namespace {
+
+class AnswerJsonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        database_ = std::make_unique<TestDatabase>("sqlite");
+        LoadFixture(database_->Location());
+        target_ = appserver::ParseDb(database_->Location());
+        sociDialect_ = appserver::SqliteDialect();
+        sociDialect_.makeReader = &appserver::MakeSociReader;
+        native_ = std::make_unique<appserver::Connection>(appserver::OpenSession(target_),
+                                                          appserver::SqliteDialect());
+        soci_ =
+            std::make_unique<appserver::Connection>(appserver::OpenSession(target_), sociDialect_);
+    }
+
+    // The text QueryJson writes, inside an array as the server writes it inside its answer;
+    // or "raised: <message>".
+    static std::string Json(appserver::Connection& db, const std::string& sql,
+                            const std::vector<FieldDef>& fields) {
+        JsonWriter w;
+        w.BeginArray();
+        try {
+            db.QueryJson(sql, {}, fields, w);
+        } catch (const std::exception& e) {
+            return std::string("raised: ") + e.what();
+        }
+        w.EndArray();
+        return w.Str();
+    }
+    // The packet path's text: the packet read, then written.
+    static std::string PacketJson(appserver::Connection& db, const std::string& sql,
+                                  const std::vector<FieldDef>& fields) {
+        try {
+            return "[" + WriteVariant(Variant(db.Query(sql, {}, fields))) + "]";
+        } catch (const std::exception& e) {
+            return std::string("raised: ") + e.what();
+        }
+    }
+
+    std::unique_ptr<TestDatabase> database_;
+    appserver::DbTarget target_;
+    appserver::Dialect sociDialect_;
+    std::unique_ptr<appserver::Connection> native_, soci_;
+};
+
+TEST_F(AnswerJsonTest, EveryPlanReadWritesTheTextOfItsPacket) {
+    const std::pair<const char*, std::vector<Variant>> cases[] = {
+        {"GetParamComis", {"0001"}},
+        {"GetCompanhia", {"T", "0001", Day()}},
+        {"GetCompanhia", {"AVL", "0001", Day()}},
+        {"GetVoo", {"0001", "0002", "todosvoos", Day()}},
+        {"GetVoo", {"0001", "0002", "3150", Day()}},
+        {"GetVooTrecho", {"0001", "0002", "3150", Day()}},
+        {"GetServPlano", {"0001", "0002", "3150", "01", Day()}},
+        {"GetPlanoVoo", {"0001", "0002", "3150", "02", Day()}},
+        {"GetPrevisaoPax", {"0001", "0002", "3150", "01", Day()}},
+        {"GetServPlano", {"0001", "0002", "3150", "02", Day()}},
+    };
+    const appserver::MethodRegistry registry = appserver::BuildRegistry();
+    const std::string who = "ANA", branch = "0001";
+    for (const auto& [name, args] : cases) {
+        SCOPED_TRACE(name);
+        const appserver::MethodDef* method = registry.Find(name);
+        ASSERT_NE(method, nullptr);
+        ASSERT_NE(method->answer, nullptr);
+        for (appserver::Connection* db : {native_.get(), soci_.get()}) {
+            std::vector<Variant> a1 = args, a2 = args;
+            appserver::CallContext packetCall{*db, who, branch, FixtureDay(), a1};
+            appserver::CallContext answerCall{*db, who, branch, FixtureDay(), a2};
+            const Variant result = method->fn(packetCall);
+            JsonWriter w;
+            const std::size_t rows = method->answer(answerCall, w);
+            EXPECT_EQ(w.Str(), WriteVariant(result));
+            EXPECT_EQ(rows, appserver::ResultRows(result));
+            EXPECT_EQ(a1, a2); // the same refs
+        }
+    }
+}
+
+TEST_F(AnswerJsonTest, EachValueIsWrittenAsThePacketWritesItOrRefusedAlike) {
+    using K = FieldKind;
+    struct Case {
+        const char* expression;
+        FieldKind kind;
+        int size;
+    };
+    const Case cases[] = {
+        {"'Açaí'", K::Text, 4},
+        {"'aspas \" barra \\ fim'", K::Text, 40},
+        {"'linha' || char(10) || 'tab' || char(9) || 'x' || char(1) || char(31) || char(127)",
+         K::Text, 40},
+        {"'Descrição do serviço de bordo, classe executiva 0123456789'", K::Text, 67},
+        {"'0123456789abcdef\"'", K::Text, 20},
+        {"'€ 𝄞 ÿ'", K::Text, 5},
+        {"CAST(x'C328' AS TEXT)", K::Text, 4}, // not UTF-8: both refuse
+        {"CAST(x'6162636465666768C3' AS TEXT)", K::Text, 20},
+        {"'longo demais'", K::Text, 5}, // over its size: both refuse
+        {"'ação'", K::Text, 4},         // bytes over, characters within
+        {"12", K::Text, 2},
+        {"2.5", K::Text, 3},
+        {"NULL", K::Text, 3},
+        {"7", K::Number, 0},
+        {"7.0", K::Number, 0},
+        {"-0.0", K::Number, 0},
+        {"0.1", K::Number, 0},
+        {"99999.5", K::Number, 0},
+        {"-99999", K::Number, 0},
+        {"100000", K::Number, 0},
+        {"123456789012", K::Number, 0},
+        {"1e21", K::Number, 0},
+        {"1e300 * 1e300", K::Number, 0}, // infinity: both refuse
+        {"'3.25'", K::Number, 0},
+        {"'doze'", K::Number, 0},
+        {"1.6", K::Integer, 0},
+        {"'7'", K::Integer, 0},
+        {"-5", K::Integer, 0},
+        {"3", K::SmallInt, 0},
+        {"40000", K::SmallInt, 0}, // does not fit: both refuse
+        {"'2026-12-18 10:11:12'", K::DateTime, 0},
+        {"'2026-12-18'", K::DateTime, 0},
+        {"'2026-12-18T10:11:12.120'", K::DateTime, 0},
+        {"'2026-12-18 10:11:12.000'", K::DateTime, 0},
+        {"'2026-12-18 23:59:59.999'", K::DateTime, 0},
+        {"'2024-02-29 00:00:00'", K::DateTime, 0},
+        {"'2026-12-18 10:11'", K::DateTime, 0},
+        {"'2026-12-18 10:11:12.5'", K::DateTime, 0},
+        {"'2026-12-18 10:11:12.1239'", K::DateTime, 0},
+        {"'2026-02-30 00:00:00'", K::DateTime, 0}, // no such day: both refuse
+        {"'2026-12-18 24:00:00'", K::DateTime, 0},
+        {"'18/12/2026'", K::DateTime, 0},
+        {"45000", K::DateTime, 0},
+        {"'S'", K::Boolean, 0},
+        {"'N'", K::Boolean, 0},
+        {"0", K::Boolean, 0},
+        {"2.5", K::Boolean, 0},
+        {"'talvez'", K::Boolean, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        // Three rows, so that the commas between rows show as well.
+        const std::string sql = std::string("SELECT ") + c.expression + ", 1 UNION ALL SELECT " +
+                                c.expression + ", 2 UNION ALL SELECT NULL, 3";
+        const std::vector<FieldDef> fields = {{"VALUE", c.kind, c.size},
+                                              {"N\"º", FieldKind::Integer, 0}};
+        // Each read path against its own packet (SOCI reads a few storage classes otherwise).
+        EXPECT_EQ(Json(*native_, sql, fields), PacketJson(*native_, sql, fields));
+        EXPECT_EQ(Json(*soci_, sql, fields), PacketJson(*soci_, sql, fields));
+    }
+    // A failed read leaves the connection's statements usable.
+    EXPECT_EQ(Json(*native_, "SELECT 'a'", {{"V", FieldKind::Text, 1}}),
+              R"([{"$packet":{"fields":[{"name":"V","kind":"text","size":1}],"rows":[["a"]]}}])");
+}
+
+} // namespace
+} // namespace testing_appserver
