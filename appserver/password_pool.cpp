@@ -17,13 +17,16 @@ constexpr int lowerPriority = 5;
 
 } // namespace
 
+std::size_t PasswordThreadsFor(std::size_t requested) {
+    if (requested > 0)
+        return requested;
+    return std::max(2u, (std::thread::hardware_concurrency() + 1) / 2);
+}
+
 PasswordPool::PasswordPool(std::size_t threads, std::size_t queueLimit,
                            std::chrono::milliseconds idle)
     : queueLimit_(queueLimit), idle_(idle) {
-    // Checks are bound by memory bandwidth: beyond half the cores they add memory, not
-    // checks per second (bench/README.md).
-    if (threads == 0)
-        threads = std::max(2u, (std::thread::hardware_concurrency() + 1) / 2);
+    threads = PasswordThreadsFor(threads);
     for (std::size_t i = 0; i < threads; ++i)
         threads_.emplace_back([this] { Run(); });
 }

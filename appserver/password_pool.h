@@ -17,6 +17,11 @@
 
 namespace appserver {
 
+// The number of password threads a pool of `requested` runs: `requested`, or for 0 half the
+// cores (at least 2). Checks are bound by memory bandwidth: beyond half the cores they add
+// memory, not checks per second (bench/README.md).
+std::size_t PasswordThreadsFor(std::size_t requested);
+
 class PasswordPool {
 public:
     // `threads` 0: half the cores (at least 2).

@@ -38,6 +38,7 @@
 #include "appserver/log_text.h"
 #include "appserver/login.h"
 #include "appserver/methods.h"
+#include "appserver/password_pool.h"
 #include "appserver/read_only.h"
 #include "appserver/request_bodies.h"
 #include "appserver/schema.h"
@@ -442,8 +443,9 @@ SessionOptions SessionOptionsOf(const ServerOptions& options) {
     sessions.idleMinutes = options.sessionIdleMinutes;
     sessions.touchSeconds = options.sessionTouchSeconds;
     sessions.cacheSeconds = options.sessionCacheSeconds;
-    // The password threads write the failed logins and the new sessions.
-    sessions.connections = std::max<std::size_t>(1, options.passwordThreads);
+    // The password threads write the failed logins and the new sessions: a write of a
+    // millisecond beside a check of a hundred, so two connections serve them all.
+    sessions.connections = std::min<std::size_t>(2, PasswordThreadsFor(options.passwordThreads));
     return sessions;
 }
 
