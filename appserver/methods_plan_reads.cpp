@@ -283,6 +283,15 @@ DataPacket PlanForecast(Connection& db, const std::vector<Variant>& key) {
 DataPacket PlanFlightData(Connection& db, const std::vector<Variant>& key) {
     return ReadPlanoVoo(db, key);
 }
+std::size_t WritePlanServices(Connection& db, const std::vector<Variant>& key, JsonWriter& out) {
+    return db.QueryJson(servPlanoSql, key, servPlanoFields, out);
+}
+std::size_t WritePlanForecast(Connection& db, const std::vector<Variant>& key, JsonWriter& out) {
+    return db.QueryJson(previsaoPaxSql, key, previsaoPaxFields, out);
+}
+std::size_t WritePlanFlightData(Connection& db, const std::vector<Variant>& key, JsonWriter& out) {
+    return db.QueryJson(planoVooSql, key, planoVooFields, out);
+}
 
 void RegisterPlanReads(MethodRegistry& registry) {
     registry.Add(Def<&ParamComis>(contract::GetParamComis));

@@ -6,6 +6,8 @@
 
 #include "contract/packets.h"
 
+class JsonWriter;
+
 namespace appserver {
 
 struct PlanReadSelect {
@@ -26,5 +28,10 @@ DataPacket ReadPlanoVoo(Connection& db, const std::vector<Variant>& key);
 DataPacket PlanServices(Connection& db, const std::vector<Variant>& key);
 DataPacket PlanForecast(Connection& db, const std::vector<Variant>& key);
 DataPacket PlanFlightData(Connection& db, const std::vector<Variant>& key);
+// The same written straight into an answer (Connection::QueryJson: the text WriteVariant gives
+// the packet above); each returns the rows written.
+std::size_t WritePlanServices(Connection& db, const std::vector<Variant>& key, JsonWriter& out);
+std::size_t WritePlanForecast(Connection& db, const std::vector<Variant>& key, JsonWriter& out);
+std::size_t WritePlanFlightData(Connection& db, const std::vector<Variant>& key, JsonWriter& out);
 
 } // namespace appserver

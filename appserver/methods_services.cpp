@@ -20,6 +20,7 @@
 #include "appserver/service_quantities.h"
 #include "appserver/store.h"
 #include "contract/services.h"
+#include "platform/data/json_writer.h"
 
 namespace appserver {
 
@@ -426,16 +427,24 @@ namespace {
 VariantArray ReloadedServicesAndForecast(Connection& db, const PlanKey& key) {
     return {PlanServices(db, key.Values()), PlanForecast(db, key.Values())};
 }
+// The same two packets written straight into the answer: the text of the array above.
+std::size_t WriteReloadedServicesAndForecast(Connection& db, const PlanKey& key, JsonWriter& out) {
+    out.BeginArray();
+    std::size_t rows = WritePlanServices(db, key.Values(), out);
+    rows += WritePlanForecast(db, key.Values(), out);
+    out.EndArray();
+    return rows;
+}
 
 // --- SetServPlano(key, IDSITABASPV, CDSERVICO, DTHRABASTPV, CDEQUIP, SGPREFIXO, delta) ---------
 // Applies the services page's pending changes to the plan: inserted services are priced from
 // the table in force and their quantities to bill and to produce re-derived; an issued service
 // is neither changed nor deleted. Answers the services and the forecast as stored.
-Variant SetServPlano(CallContext& call) {
-    const PlanKey key = PlanKey::FromArgs(call, 0);
+// The post's write, without the answer.
+void PostServices(CallContext& call, const PlanKey& key) {
     CheckPlanWritable(call, key, "SetServPlano");
     if (call.args.at(10).IsNull())
-        return ReloadedServicesAndForecast(call.db, key);
+        return;
     const DataPacket& delta = call.args.at(10).AsPacket();
     WritePlan(call, key, "SetServPlano", [&](ChangeHistory& history) {
         std::vector<double> inserted;
@@ -486,14 +495,23 @@ Variant SetServPlano(CallContext& call) {
         for (auto& [item, before] : updated)
             history.Updated("SERVPLANO", std::move(before), StoredService(call.db, key, item));
     });
+}
+
+Variant SetServPlano(CallContext& call) {
+    const PlanKey key = PlanKey::FromArgs(call, 0);
+    PostServices(call, key);
     return ReloadedServicesAndForecast(call.db, key);
+}
+std::size_t SetServPlanoAnswer(CallContext& call, JsonWriter& out) {
+    const PlanKey key = PlanKey::FromArgs(call, 0);
+    PostServices(call, key);
+    return WriteReloadedServicesAndForecast(call.db, key, out);
 }
 
 // --- ExcluiServico(key, CDSERVICO, NRITEMPLANSP, CDOPERADOR) -----------------------------------
 // Deletes one service not issued in a delivery; the history records who. Answers the flight
 // data, the services and the forecast as stored.
-Variant ExcluiServico(CallContext& call) {
-    const PlanKey key = PlanKey::FromArgs(call, 0);
+void DeleteService(CallContext& call, const PlanKey& key) {
     CheckPlanWritable(call, key, "ExcluiServico");
     const std::string service = call.Text(5);
     const double item = std::round(call.Number(6));
@@ -512,12 +530,28 @@ Variant ExcluiServico(CallContext& call) {
                      values);
         history.Deleted("SERVPLANO", std::move(stored));
     });
+}
+
+Variant ExcluiServico(CallContext& call) {
+    const PlanKey key = PlanKey::FromArgs(call, 0);
+    DeleteService(call, key);
     return VariantArray{PlanFlightData(call.db, key.Values()), PlanServices(call.db, key.Values()),
                         PlanForecast(call.db, key.Values())};
 }
+std::size_t ExcluiServicoAnswer(CallContext& call, JsonWriter& out) {
+    const PlanKey key = PlanKey::FromArgs(call, 0);
+    DeleteService(call, key);
+    out.BeginArray();
+    std::size_t rows = WritePlanFlightData(call.db, key.Values(), out);
+    rows += WritePlanServices(call.db, key.Values(), out);
+    rows += WritePlanForecast(call.db, key.Values(), out);
+    out.EndArray();
+    return rows;
+}
 
-MethodDef Def(const contract::Method& method, MethodFn fn, bool writes = false) {
-    return {method.name, {method.args.begin(), method.args.end()}, writes, fn};
+MethodDef Def(const contract::Method& method, MethodFn fn, bool writes = false,
+              MethodAnswerFn answer = nullptr) {
+    return {method.name, {method.args.begin(), method.args.end()}, writes, fn, answer};
 }
 
 } // namespace
@@ -529,8 +563,8 @@ void RegisterServices(MethodRegistry& registry) {
     registry.Add(Def(contract::GetPesqCadServ, &GetPesqCadServ));
     registry.Add(Def(contract::GetPesqSerVoo, &GetPesqSerVoo));
     registry.Add(Def(contract::GetTestaServ, &GetTestaServ));
-    registry.Add(Def(contract::SetServPlano, &SetServPlano, true));
-    registry.Add(Def(contract::ExcluiServico, &ExcluiServico, true));
+    registry.Add(Def(contract::SetServPlano, &SetServPlano, true, &SetServPlanoAnswer));
+    registry.Add(Def(contract::ExcluiServico, &ExcluiServico, true, &ExcluiServicoAnswer));
 }
 
 } // namespace appserver

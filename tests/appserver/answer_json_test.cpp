@@ -5,7 +5,9 @@
 #include <soci/soci.h>
 
 #include "appserver/methods.h"
+#include "appserver/methods_plan_reads.h"
 #include "appserver/store.h"
+#include "contract/packets.h"
 #include "platform/data/json_codec.h"
 #include "platform/data/json_writer.h"
 #include "test_support.h"
@@ -163,6 +165,81 @@ TEST_F(AnswerJsonTest, EachValueIsWrittenAsThePacketWritesItOrRefusedAlike) {
     // A failed read leaves the connection's statements usable.
     EXPECT_EQ(Json(*native_, "SELECT 'a'", {{"V", FieldKind::Text, 1}}),
               R"([{"$packet":{"fields":[{"name":"V","kind":"text","size":1}],"rows":[["a"]]}}])");
+}
+
+// The services writes answer the reloaded packets straight into JSON too: the same text as
+// their packet path, after the same write (each run in a transaction rolled back after it).
+TEST_F(AnswerJsonTest, TheServicesWritesAnswerTheTextOfTheirPackets) {
+    const std::vector<Variant> key = {"0001", "0002", "3150", "01", Day()};
+    const appserver::MethodRegistry registry = appserver::BuildRegistry();
+    const std::string who = "ANA", branch = "0001";
+    for (appserver::Connection* db : {native_.get(), soci_.get()}) {
+        const DataPacket services =
+            db->Query(appserver::ServPlanoSql, key, contract::ServPlano.Defs());
+        ASSERT_GE(services.rows.size(), 2u);
+        const std::size_t requested = contract::ServPlano.At("QTSESOLICSP");
+        const PacketRow& first = services.rows.front();
+        DataPacket delta;
+        delta.fields = services.fields;
+        delta.isDelta = true;
+        PacketRow changed{RowStatus::Modified, first.values, first.values};
+        changed.values[requested] =
+            (first.values[requested].IsNull() ? 0 : first.values[requested].AsDouble()) + 3;
+        delta.rows.push_back(changed);
+        auto post = [&](Variant d) {
+            std::vector<Variant> a = key;
+            for (Variant v : {Variant("1"), Variant(""), Variant(), Variant(""), Variant("")})
+                a.push_back(v);
+            a.push_back(std::move(d));
+            return a;
+        };
+        const Variant& last = services.rows.back().values[contract::ServPlano.At("NRITEMPLANSP")];
+        std::vector<Variant> deletion = key;
+        deletion.push_back(services.rows.back().values[contract::ServPlano.At("CDSERVICO")]);
+        deletion.push_back(last);
+        deletion.push_back(who);
+        const std::pair<const char*, std::vector<Variant>> cases[] = {
+            {"SetServPlano", post(Variant())},
+            {"SetServPlano", post(Variant(delta))},
+            {"ExcluiServico", deletion},
+        };
+        for (const auto& [name, args] : cases) {
+            SCOPED_TRACE(name);
+            const appserver::MethodDef* method = registry.Find(name);
+            ASSERT_NE(method, nullptr);
+            ASSERT_NE(method->answer, nullptr);
+            std::vector<Variant> a1 = args, a2 = args;
+            std::string packetText, answerText;
+            std::size_t rows = 0;
+            {
+                appserver::Transaction tx(*db, appserver::Transaction::Kind::Write);
+                appserver::CallContext call{*db, who, branch, FixtureDay(), a1};
+                packetText = WriteVariant(method->fn(call));
+                tx.Rollback();
+            }
+            Variant written;
+            {
+                appserver::Transaction tx(*db, appserver::Transaction::Kind::Write);
+                appserver::CallContext call{*db, who, branch, FixtureDay(), a2};
+                JsonWriter w;
+                rows = method->answer(call, w);
+                answerText = w.Str();
+                written = ReadVariant(answerText);
+                tx.Rollback();
+            }
+            EXPECT_EQ(answerText, packetText);
+            EXPECT_EQ(rows, appserver::ResultRows(written));
+        }
+        // The change was made before the answer was read: the answer shows it.
+        std::vector<Variant> a = post(Variant(delta));
+        appserver::Transaction tx(*db, appserver::Transaction::Kind::Write);
+        appserver::CallContext call{*db, who, branch, FixtureDay(), a};
+        JsonWriter w;
+        registry.Find("SetServPlano")->answer(call, w);
+        const DataPacket reloaded = ReadVariant(w.Str())[0].AsPacket();
+        tx.Rollback();
+        EXPECT_EQ(reloaded.rows.front().values[requested], changed.values[requested]);
+    }
 }
 
 } // namespace
