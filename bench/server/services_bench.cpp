@@ -1,7 +1,8 @@
 // The services page's calls at one connection: GetServPlano of a plan, SetServPlano of one
 // changed service in that plan (a write through the delta applier that answers the services and
 // the forecast reloaded), and CalculaQuantidades, for plans of 50 and of 200 services. Each
-// figure is the median (and the 10th and 90th percentiles) of the calls of a run.
+// figure is the median (and the 10th and 90th percentiles) of the calls of a run; the read and
+// the two posts are made in turns, so that a busy moment of the machine slows each alike.
 //
 //   bench_server_services [--calls N]
 #include <soci/soci.h>
@@ -49,6 +50,31 @@ template <class Call> Figures Measure(int calls, Call&& call) {
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[static_cast<std::size_t>(q * (ms.size() - 1))]; };
     return {at(0.1), at(0.5), at(0.9)};
+}
+
+// The calls of `calls` measured in turns (one of each, then again), so that the figures compare
+// calls made under the same conditions of the machine: a busy second slows all of them alike.
+template <class... Call> std::vector<Figures> MeasureInTurns(int calls, Call&&... call) {
+    for (int i = 0; i < calls / 10 + 1; ++i)
+        (call(), ...); // warm-up: prepared statements, connection
+    std::vector<std::vector<double>> ms(sizeof...(Call));
+    for (int i = 0; i < calls; ++i) {
+        std::size_t which = 0;
+        auto time = [&](auto& c) {
+            const auto start = Clock::now();
+            c();
+            ms[which++].push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        (time(call), ...);
+    }
+    std::vector<Figures> figures;
+    for (auto& m : ms) {
+        std::sort(m.begin(), m.end());
+        auto at = [&](double q) { return m[static_cast<std::size_t>(q * (m.size() - 1))]; };
+        figures.push_back({at(0.1), at(0.5), at(0.9)});
+    }
+    return figures;
 }
 
 // Copies of the plan's first service under new item numbers until the plan holds `count`.
@@ -125,7 +151,7 @@ int main(int argc, char** argv) {
                     a.emplace_back(v);
                 return a;
             };
-            const Figures read = Measure(calls, [&] { net.Call("GetServPlano", args()); });
+            auto readCall = [&] { net.Call("GetServPlano", args()); };
 
             DataPacket services = net.Call("GetServPlano", args()).AsPacket();
             if (services.rows.size() != static_cast<std::size_t>(count))
@@ -135,7 +161,7 @@ int main(int argc, char** argv) {
             const std::size_t item = contract::ServPlano.At("NRITEMPLANSP");
             const double middleItem =
                 services.rows[services.rows.size() / 2].values[item].AsDouble();
-            const Figures post = Measure(calls, [&] {
+            auto postCall = [&] {
                 PacketRow* row = nullptr;
                 for (PacketRow& r : services.rows)
                     if (r.values[item].AsDouble() == middleItem)
@@ -154,15 +180,18 @@ int main(int argc, char** argv) {
                 a.emplace_back(Variant(std::move(delta)));
                 const Variant answer = net.Call("SetServPlano", a);
                 services = answer[0].AsPacket();
-            });
+            };
             // The same write call without a change: the reload and the stored answer alone.
-            const Figures unchanged = Measure(calls, [&] {
+            auto unchangedCall = [&] {
                 std::vector<TCallArg> a = args();
                 for (Variant v :
                      {Variant("1"), Variant(""), Variant(), Variant(""), Variant(""), Variant()})
                     a.emplace_back(v);
                 net.Call("SetServPlano", a);
-            });
+            };
+            const std::vector<Figures> turns =
+                MeasureInTurns(calls, readCall, postCall, unchangedCall);
+            const Figures &read = turns[0], &post = turns[1], &unchanged = turns[2];
             const auto& first = services.rows.front().values;
             auto text = [&first](const char* f) {
                 const Variant& v = first[contract::ServPlano.At(f)];
