@@ -26,8 +26,8 @@ std::string Str(const Variant& v) {
 }
 
 std::string PlanOf(const PacketRow& row) {
-    return PlanText(Str(row.values[0]), Str(row.values[1]), Str(row.values[2]),
-                    Str(row.values[3]), row.values[4]);
+    return PlanText(Str(row.values[0]), Str(row.values[1]), Str(row.values[2]), Str(row.values[3]),
+                    row.values[4]);
 }
 
 // The tags the entry's rows were given: a remark that begins with the tag's mark and differs
@@ -85,9 +85,7 @@ void Compare(EndCheck& c, const std::string& what, long inStore, long accepted, 
 struct Counts {
     long accepted = 0, refused = 0, unknown = 0;
     void Add(WriteOutcome o) {
-        (o == WriteOutcome::Accepted  ? accepted
-         : o == WriteOutcome::Refused ? refused
-                                      : unknown)++;
+        (o == WriteOutcome::Accepted ? accepted : o == WriteOutcome::Refused ? refused : unknown)++;
     }
 };
 
@@ -112,8 +110,8 @@ EndCheck CheckAgainstStore(const std::string& db, const Ledger& ledger,
         if (!w.tag.empty())
             sentTags[w.tag].Add(w.outcome);
         if (w.method == "SetPrevisaoPax")
-            sentPax[{w.operatorCode, w.plan + " class " + w.cls, std::to_string(w.passengers)}]
-                .Add(w.outcome);
+            sentPax[{w.operatorCode, w.plan + " class " + w.cls, std::to_string(w.passengers)}].Add(
+                w.outcome);
     }
 
     const DataPacket history = appserver::QueryPacket(
@@ -192,11 +190,10 @@ EndCheck CheckAgainstStore(const std::string& db, const Ledger& ledger,
 
     // The remarks the store holds now: each one a write that was not refused, and once.
     std::map<std::string, int> now;
-    for (const char* sql :
-         {"SELECT TXOBSUSRSP FROM SERVPLANO WHERE TXOBSUSRSP LIKE :p",
-          "SELECT TXOBSUSRPV FROM PLANOVOO WHERE TXOBSUSRPV LIKE :p"}) {
-        const DataPacket rows = appserver::QueryPacket(*session, sql, {tagStart + "%"},
-                                                       {{"TX", FieldKind::Text, 400}});
+    for (const char* sql : {"SELECT TXOBSUSRSP FROM SERVPLANO WHERE TXOBSUSRSP LIKE :p",
+                            "SELECT TXOBSUSRPV FROM PLANOVOO WHERE TXOBSUSRPV LIKE :p"}) {
+        const DataPacket rows =
+            appserver::QueryPacket(*session, sql, {tagStart + "%"}, {{"TX", FieldKind::Text, 400}});
         for (const PacketRow& row : rows.rows)
             ++now[Str(row.values[0])];
     }
@@ -204,7 +201,8 @@ EndCheck CheckAgainstStore(const std::string& db, const Ledger& ledger,
         auto it = sentTags.find(tag);
         if (it == sentTags.end() || (it->second.accepted == 0 && it->second.unknown == 0)) {
             ++c.refusedFound;
-            Problem(c, "the remark \"" + tag + "\" is stored, but its write was refused or never sent");
+            Problem(c, "the remark \"" + tag +
+                           "\" is stored, but its write was refused or never sent");
         } else if (n > 1) {
             c.doubled += n - 1;
             Problem(c, "the remark \"" + tag + "\" is stored " + std::to_string(n) + " times");

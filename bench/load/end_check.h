@@ -14,11 +14,11 @@ namespace load {
 struct EndCheck {
     long accepted = 0, refused = 0, unknown = 0; // the driver's writes
     long historyEntries = 0;                     // the store's, of the driver's operators
-    long missing = 0;       // accepted writes the store lacks
-    long doubled = 0;       // writes the store holds more than once
-    long refusedFound = 0;  // refused writes the store holds anyway
-    long unknownFound = 0;  // unanswered writes that did happen (allowed)
-    std::vector<std::string> problems; // the first few, in words
+    long missing = 0;                            // accepted writes the store lacks
+    long doubled = 0;                            // writes the store holds more than once
+    long refusedFound = 0;                       // refused writes the store holds anyway
+    long unknownFound = 0;                       // unanswered writes that did happen (allowed)
+    std::vector<std::string> problems;           // the first few, in words
     bool Clean() const { return missing == 0 && doubled == 0 && refusedFound == 0; }
 };
 

@@ -14,10 +14,10 @@ enum class WriteOutcome {
 
 struct WriteRecord {
     std::string operatorCode;
-    std::string method; // SetServPlano, SetPrevisaoPax, SetPlanoVoo, CancelClasseServPlano
-    std::string plan;   // PlanText of its plan
-    std::string tag;    // the remark it writes (services, flight data); "" for none
-    std::string cls;    // SetPrevisaoPax: the class changed
+    std::string method;    // SetServPlano, SetPrevisaoPax, SetPlanoVoo, CancelClasseServPlano
+    std::string plan;      // PlanText of its plan
+    std::string tag;       // the remark it writes (services, flight data); "" for none
+    std::string cls;       // SetPrevisaoPax: the class changed
     double passengers = 0; // SetPrevisaoPax: the passengers it sets
     WriteOutcome outcome = WriteOutcome::Accepted;
 };

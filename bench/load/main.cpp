@@ -195,16 +195,17 @@ int main(int argc, char** argv) {
                     o.operators, o.servers.size(),
                     o.viaBalancer ? "behind the balancer" : "called directly",
                     o.db.rfind("sqlite:", 0) == 0 ? "SQLite" : "PostgreSQL", o.think, o.seconds);
-        std::printf("| call | kind | calls | p50 ms | p99 ms | max ms | errors | conflicts refused |\n"
-                    "|---|---|---|---|---|---|---|---|\n");
+        std::printf(
+            "| call | kind | calls | p50 ms | p99 ms | max ms | errors | conflicts refused |\n"
+            "|---|---|---|---|---|---|---|---|\n");
         std::vector<double> reads, writes;
         long errors = 0, conflicts = 0, calls = 0;
         for (const auto& [name, k] : all.Kinds()) {
             std::printf("| %s | %s | %zu | %.2f | %.2f | %.1f | %ld | %ld |\n", name.c_str(),
                         k.write ? "write" : "read", k.ms.size(), Quantile(k.ms, 0.5),
                         Quantile(k.ms, 0.99),
-                        k.ms.empty() ? 0.0 : *std::max_element(k.ms.begin(), k.ms.end()),
-                        k.errors, k.conflicts);
+                        k.ms.empty() ? 0.0 : *std::max_element(k.ms.begin(), k.ms.end()), k.errors,
+                        k.conflicts);
             auto& into = k.write ? writes : reads;
             into.insert(into.end(), k.ms.begin(), k.ms.end());
             errors += k.errors;
@@ -224,8 +225,8 @@ int main(int argc, char** argv) {
         const EndCheck check = CheckAgainstStore(o.db, ledger, operatorPrefix);
         std::printf("\nEnd check: %ld writes sent (%ld accepted, %ld refused, %ld unanswered); "
                     "%ld history entries of the driver's operators in the store\n",
-                    check.accepted + check.refused + check.unknown, check.accepted,
-                    check.refused, check.unknown, check.historyEntries);
+                    check.accepted + check.refused + check.unknown, check.accepted, check.refused,
+                    check.unknown, check.historyEntries);
         std::printf("  accepted and missing: %ld; stored twice or more: %ld; refused yet stored: "
                     "%ld; unanswered that happened: %ld -> %s\n",
                     check.missing, check.doubled, check.refusedFound, check.unknownFound,

@@ -55,8 +55,7 @@ std::string MoveTime(const std::string& hhmm, int minutes) {
 
 } // namespace
 
-SimulatedOperator::SimulatedOperator(OperatorSetup setup)
-    : s_(std::move(setup)), rng_(s_.seed) {
+SimulatedOperator::SimulatedOperator(OperatorSetup setup) : s_(std::move(setup)), rng_(s_.seed) {
     net_.SetHost(s_.host);
     net_.SetPort(s_.port);
     net_.SetTimeout(std::chrono::milliseconds(15000));
@@ -216,14 +215,22 @@ void SimulatedOperator::Act(const Plan& plan) {
     static const double weights[] = {14, 14, 10, 20, 8, 20, 12, 0.3};
     std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
     switch (pick(rng_)) {
-    case 0: return ReadForecast(plan);
-    case 1: return ReadServices(plan);
-    case 2: return ReadFlight(plan);
-    case 3: return ChangePassengers(plan);
-    case 4: return AddService(plan);
-    case 5: return AlterService(plan);
-    case 6: return ChangeTime(plan);
-    default: return CancelClass(plan);
+    case 0:
+        return ReadForecast(plan);
+    case 1:
+        return ReadServices(plan);
+    case 2:
+        return ReadFlight(plan);
+    case 3:
+        return ChangePassengers(plan);
+    case 4:
+        return AddService(plan);
+    case 5:
+        return AlterService(plan);
+    case 6:
+        return ChangeTime(plan);
+    default:
+        return CancelClass(plan);
     }
 }
 
@@ -257,7 +264,8 @@ void SimulatedOperator::ChangePassengers(const Plan& plan) {
     }
     if (rows.empty())
         return ReadForecast(plan);
-    const std::size_t r = rows[std::uniform_int_distribution<std::size_t>(0, rows.size() - 1)(rng_)];
+    const std::size_t r =
+        rows[std::uniform_int_distribution<std::size_t>(0, rows.size() - 1)(rng_)];
     std::vector<Variant> values = forecast_.rows[r].values;
     const double now = Num(values[PrevisaoPax.At("QTTOTPAXAT")]);
     int step = std::uniform_int_distribution<int>(1, 3)(rng_);
@@ -313,14 +321,15 @@ void SimulatedOperator::AddService(const Plan& plan) {
     const std::string cycle = Str(At(offer, c, PesqCadServico, "CDCICLO"));
     const double passengers = Num(At(forecast_, f, PrevisaoPax, "QTTOTPAXAT"));
     if (Call("CalculaQuantidades", "CalculaQuantidades",
-             {plan.branch, plan.airline, plan.flight, plan.segment, service, cls, cycle,
-              passengers, "1", 0.0, 0.0, 0.0, 0.0},
+             {plan.branch, plan.airline, plan.flight, plan.segment, service, cls, cycle, passengers,
+              "1", 0.0, 0.0, 0.0, 0.0},
              false, &quantities) != Result::Ok)
         return;
     const DataPacket& q = quantities.AsPacket();
     if (q.rows.empty())
         return;
-    const double item = Num(top.AsPacket().rows.empty() ? Variant() : top.AsPacket().rows[0].values[0]) + 1;
+    const double item =
+        Num(top.AsPacket().rows.empty() ? Variant() : top.AsPacket().rows[0].values[0]) + 1;
     const double requested = Num(At(q, 0, contract::CalculaQuant, "QTSESOLICSP"));
     const double standby = Num(At(q, 0, contract::CalculaQuant, "QTSESBYPRSP"));
 
@@ -378,7 +387,8 @@ void SimulatedOperator::AlterService(const Plan& plan) {
             rows.push_back(r);
     if (rows.empty())
         return ReadServices(plan);
-    const std::size_t r = rows[std::uniform_int_distribution<std::size_t>(0, rows.size() - 1)(rng_)];
+    const std::size_t r =
+        rows[std::uniform_int_distribution<std::size_t>(0, rows.size() - 1)(rng_)];
     std::vector<Variant> values = services_.rows[r].values;
     const std::string tag = NewTag();
     values[ServPlano.At("QTCORTSERVSP")] =
@@ -435,7 +445,8 @@ void SimulatedOperator::CancelClass(const Plan& plan) {
                 continue;
             const std::string situation = Str(At(services_, r, ServPlano, "IDSITSERSP"));
             pending = pending || situation == "1";
-            issued = issued || situation == "2" || !At(services_, r, ServPlano, "NRDELIVERY").IsNull();
+            issued =
+                issued || situation == "2" || !At(services_, r, ServPlano, "NRDELIVERY").IsNull();
         }
         if (pending && !issued)
             classes.push_back(cls);

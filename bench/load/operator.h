@@ -37,7 +37,7 @@ public:
     Latencies latencies;
     Ledger ledger;
     long loginFailures = 0;
-    long ruleRefusals = 0; // refused by a rule of the plan, not by a conflict
+    long ruleRefusals = 0;               // refused by a rule of the plan, not by a conflict
     std::vector<std::string> errorTexts; // the first few texts of failed calls
 
 private:

@@ -8,11 +8,11 @@ namespace load {
 
 struct Options {
     int operators = 100;
-    double seconds = 60;    // measured time, after every operator has logged in
-    double ramp = 10;       // the logins are spread over this many seconds
-    double think = 2;       // mean think time between an operator's steps, seconds
-    unsigned seed = 1;      // the run's random choices
-    int popularPlans = 3;   // plans of the day at each branch that most operators work on
+    double seconds = 60;       // measured time, after every operator has logged in
+    double ramp = 10;          // the logins are spread over this many seconds
+    double think = 2;          // mean think time between an operator's steps, seconds
+    unsigned seed = 1;         // the run's random choices
+    int popularPlans = 3;      // plans of the day at each branch that most operators work on
     double popularShare = 0.5; // share of the plans opened that are popular ones
     bool viaBalancer = true;   // false: each operator talks to one app server directly
     double killAt = -1;        // seconds into the measured time: kill -9 one app server
