@@ -12,7 +12,7 @@ namespace load {
 
 namespace {
 
-const std::size_t maxErrorTexts = 5;
+const std::size_t maxErrorTexts = 8;
 
 const Variant& At(const DataPacket& p, std::size_t row, const contract::Packet& c,
                   const char* field) {
@@ -25,12 +25,15 @@ double Num(const Variant& v) {
     return v.IsNull() ? 0 : v.AsDouble();
 }
 
+const std::string dbFailure = "ORA-20001: Erro do banco de dados: ";
+
 // A refusal because another operator got there first: a row changed or deleted since it was
-// read, or an item number another operator's insert took.
+// read, or the item number of a new service that another operator's insert took.
 bool IsConflict(const std::string& message) {
     return message.find("por outro usuário") != std::string::npos ||
-           message.find("duplicate key") != std::string::npos ||
-           message.find("UNIQUE constraint failed") != std::string::npos;
+           (message.rfind(dbFailure, 0) == 0 &&
+            (message.find("\"servplano_pkey\"") != std::string::npos ||
+             message.find("UNIQUE constraint failed: SERVPLANO.") != std::string::npos));
 }
 
 // The row as read, sent back modified.
@@ -93,6 +96,11 @@ SimulatedOperator::Result SimulatedOperator::Call(const std::string& kind,
                 latencies.Conflict(kind);
             }
             return Result::Conflict;
+        }
+        if (e.Status() == 200 && std::string(e.what()).rfind(dbFailure, 0) == 0) {
+            latencies.Error(kind, write);
+            Note(kind + ": " + e.what());
+            return Result::DbError;
         }
         if (e.Status() == 200) {
             // A refusal of the plan's rules is an answer, not a failure: counted apart.

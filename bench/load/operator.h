@@ -42,9 +42,10 @@ public:
 
 private:
     // Ok: answered. Conflict: refused because another operator changed the rows first. Refused:
-    // refused by a rule of the plan (nothing written). Failed: no answer, or an error status
-    // (whether a write happened is not known).
-    enum class Result { Ok, Conflict, Refused, Failed };
+    // refused by a rule of the plan. DbError: the database failed the call. (Nothing is written
+    // in these three.) Failed: no answer, or an error status: whether a write happened is not
+    // known.
+    enum class Result { Ok, Conflict, Refused, DbError, Failed };
     Result Call(const std::string& kind, const std::string& method,
                 const std::vector<TCallArg>& args, bool write, Variant* answer);
     void Think();

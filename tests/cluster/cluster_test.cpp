@@ -78,9 +78,9 @@ Cluster Start(WayOut way) {
         setenv("ATE_DEMO_PASSWORD", demoPassword, 1);
         const std::string script = std::string(ATE_SOURCE_DIR) + "/scripts/start-cluster";
         const std::string build = fs::path(ATE_APPSERVER_BIN_DIR).parent_path().string();
-        std::vector<const char*> argv = {script.c_str(), "--servers", "2",       "--port",
-                                         "0",            "--threads", "2",       "--build",
-                                         build.c_str(),  "--restart-delay", "1"};
+        std::vector<const char*> argv = {
+            script.c_str(), "--servers",       "2", "--port", "0", "--threads", "2", "--build",
+            build.c_str(),  "--restart-delay", "1"};
         if (way == WayOut::CommandEnds) {
             argv.push_back("--");
             argv.push_back("head");
@@ -191,17 +191,25 @@ TEST_P(ClusterTest, AnswersThroughTheBalancerAndLeavesNothingRunning) {
         // Consecutive calls are dealt to both servers; each one knows the session.
         for (int call = 0; call < 4; ++call) {
             const auto answer = client.Rpc(token, "GetParamComis", {Variant("0001")});
-            EXPECT_TRUE(answer.ok) << "call " << call << ": " << answer.status << " "
-                                   << answer.error;
+            EXPECT_TRUE(answer.ok)
+                << "call " << call << ": " << answer.status << " " << answer.error;
         }
         EXPECT_EQ(client.Login("ANA", "wrong", "0001"), "");
         EXPECT_EQ(client.last.status, 401u);
     }
     switch (GetParam()) {
-    case WayOut::CtrlC: kill(c.script, SIGINT); break;
-    case WayOut::Term: kill(c.script, SIGTERM); break;
-    case WayOut::Kill9: kill(c.script, SIGKILL); break;
-    case WayOut::CommandEnds: EXPECT_EQ(write(c.toCommand, "\n", 1), 1); break;
+    case WayOut::CtrlC:
+        kill(c.script, SIGINT);
+        break;
+    case WayOut::Term:
+        kill(c.script, SIGTERM);
+        break;
+    case WayOut::Kill9:
+        kill(c.script, SIGKILL);
+        break;
+    case WayOut::CommandEnds:
+        EXPECT_EQ(write(c.toCommand, "\n", 1), 1);
+        break;
     }
     int status = 0;
     ASSERT_EQ(waitpid(c.script, &status, 0), c.script);
@@ -217,10 +225,14 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, ClusterTest,
                                            WayOut::CommandEnds),
                          [](const auto& info) {
                              switch (info.param) {
-                             case WayOut::CtrlC: return "CtrlC";
-                             case WayOut::Term: return "Term";
-                             case WayOut::Kill9: return "Kill9";
-                             default: return "CommandEnds";
+                             case WayOut::CtrlC:
+                                 return "CtrlC";
+                             case WayOut::Term:
+                                 return "Term";
+                             case WayOut::Kill9:
+                                 return "Kill9";
+                             default:
+                                 return "CommandEnds";
                              }
                          });
 
