@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <optional>
 
 #include "appserver/branch_rights.h"
 #include "appserver/log_text.h"
@@ -63,7 +64,17 @@ void LoginDesk::Login(std::string_view body, const std::string& address, Store::
     const LoginRequest& req = attempt->request;
     std::string who = Excerpt(req.operatorCode);
 
-    auto wait = throttle_.Wait(req.operatorCode, address, attempt->start);
+    std::chrono::milliseconds wait{};
+    try {
+        wait = sessions_.With(*lease, [&](Connection& db) {
+            return throttle_.Wait(db, req.operatorCode, address, Now());
+        });
+    } catch (const std::exception& e) {
+        log_.error("session {}: store failure: {}", who, MessageExcerpt(e.what()));
+        lease.Reopen();
+        return attempt->done(
+            Service::Error(500, std::string("Falha do banco de dados: ") + e.what()));
+    }
     if (wait > wait.zero()) {
         auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
         log_.debug("session {} refused (429) from {}: throttled for {} s", who, address, seconds);
@@ -110,24 +121,38 @@ void LoginDesk::Check(const std::shared_ptr<Attempt>& attempt) {
     bool ok =
         crypto_pwhash_str_verify(hash.c_str(), req.password.data(), req.password.size()) == 0 &&
         !attempt->stored.IsNull();
-    if (!ok) {
-        auto failure =
-            throttle_.Failed(req.operatorCode, attempt->address, std::chrono::steady_clock::now());
-        log_.info("session {} refused (401) from {}: bad credentials, {:.1f} ms", who,
-                  attempt->address, MillisecondsSince(attempt->start));
-        if (failure.operatorLocked)
-            log_.warn("logins of operator {} locked after repeated failures", who);
-        if (failure.addressLocked)
-            log_.warn("logins from {} locked after repeated failures", attempt->address);
-        return attempt->done(Service::Error(401, badCredentials));
+    // The counts and the session go to the database, on the session table's connections.
+    std::string token;
+    std::optional<Store::Lease> db;
+    try {
+        db.emplace(sessions_.Acquire());
+        if (!ok) {
+            auto failure = throttle_.Failed(**db, req.operatorCode, attempt->address, Now());
+            db.reset();
+            log_.info("session {} refused (401) from {}: bad credentials, {:.1f} ms", who,
+                      attempt->address, MillisecondsSince(attempt->start));
+            if (failure.operatorLocked)
+                log_.warn("logins of operator {} locked after repeated failures", who);
+            if (failure.addressLocked)
+                log_.warn("logins from {} locked after repeated failures", attempt->address);
+            return attempt->done(Service::Error(401, badCredentials));
+        }
+        throttle_.Succeeded(**db, req.operatorCode, attempt->address);
+        db.reset();
+        // Said only to whoever knows the password.
+        if (!attempt->mayWorkAt) {
+            log_.info("session {} refused (403): may not work at branch {}", who,
+                      Excerpt(req.branch));
+            return attempt->done(Service::Error(403, BranchRefusal(req.operatorCode, req.branch)));
+        }
+        token = sessions_.Open(req.operatorCode, req.branch, Now());
+    } catch (const std::exception& e) {
+        log_.error("session {}: store failure: {}", who, MessageExcerpt(e.what()));
+        if (db)
+            db->Reopen();
+        return attempt->done(
+            Service::Error(500, std::string("Falha do banco de dados: ") + e.what()));
     }
-    throttle_.Succeeded(req.operatorCode, attempt->address);
-    // Said only to whoever knows the password.
-    if (!attempt->mayWorkAt) {
-        log_.info("session {} refused (403): may not work at branch {}", who, Excerpt(req.branch));
-        return attempt->done(Service::Error(403, BranchRefusal(req.operatorCode, req.branch)));
-    }
-    std::string token = sessions_.Open(req.operatorCode, req.branch, Now());
     JsonWriter w;
     w.BeginObject();
     w.Key("token");

@@ -1,91 +1,154 @@
 #include "appserver/login_throttle.h"
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "appserver/store.h"
 
 namespace appserver {
 
+namespace {
+
+constexpr double msPerDay = 24.0 * 60 * 60 * 1000;
+
+double Days(std::chrono::milliseconds ms) {
+    return static_cast<double>(ms.count()) / msPerDay;
+}
+
+// The store keeps whole seconds: a moment until which attempts wait is kept rounded up, so
+// that no wait ends early (a float's last bit does not round a whole second up).
+TDateTime UpToSecond(TDateTime t) {
+    return std::ceil(t * 86400.0 - 1e-4) / 86400.0;
+}
+// And one that holds nobody up, rounded down.
+TDateTime DownToSecond(TDateTime t) {
+    return std::floor(t * 86400.0 + 1e-4) / 86400.0;
+}
+
+// Codes and addresses are the client's text, of any length and bytes: the key is a hash.
+std::string Key(std::string_view text) {
+    unsigned char hash[16];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(text.data()),
+                       text.size(), nullptr, 0);
+    char hex[sizeof hash * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
+    return hex;
+}
+
+struct Entry {
+    long long failures = 0;
+    TDateTime lastFailure = 0;
+    TDateTime notBefore = 0; // attempts before this are refused
+};
+
+std::optional<Entry> Read(Connection& db, const char* kind, const std::string& key) {
+    DataPacket row = db.Query("SELECT NRFALHAS, DTHRFALHA, DTHRLIBERA FROM FALHALOGIN WHERE "
+                              "IDCHAVE = :k AND CDCHAVE = :c",
+                              {kind, key},
+                              {{"NRFALHAS", FieldKind::Integer, 0},
+                               {"DTHRFALHA", FieldKind::DateTime, 0},
+                               {"DTHRLIBERA", FieldKind::DateTime, 0}});
+    if (row.rows.empty())
+        return std::nullopt;
+    const std::vector<Variant>& v = row.rows.front().values;
+    return Entry{v[0].AsInteger(), v[1].AsDateTime(), v[2].AsDateTime()};
+}
+
+bool Forgotten(const Entry& e, const ThrottlePolicy& policy, TDateTime now) {
+    return now - e.lastFailure > Days(policy.forgetAfter) && now >= e.notBefore;
+}
+
+} // namespace
+
 LoginThrottle::LoginThrottle(ThrottlePolicy perOperator, ThrottlePolicy perAddress,
                              std::size_t maxKeys)
-    : operators_(perOperator, maxKeys), addresses_(perAddress, maxKeys) {}
+    : operators_{"O", perOperator}, addresses_{"E", perAddress}, maxKeys_(maxKeys) {}
 
-std::string LoginThrottle::Key(std::string_view text) {
-    return std::string(text.substr(0, 64));
+std::chrono::milliseconds LoginThrottle::WaitOf(Connection& db, const Kind& kind,
+                                                const std::string& key, TDateTime now) const {
+    std::optional<Entry> e = Read(db, kind.id, key);
+    if (!e || Forgotten(*e, kind.policy, now) || e->notBefore <= now)
+        return std::chrono::milliseconds::zero();
+    return std::chrono::milliseconds(std::llround((e->notBefore - now) * msPerDay));
 }
 
-LoginThrottle::Clock::duration LoginThrottle::Table::Wait(const std::string& key,
-                                                          Clock::time_point now) {
-    auto it = entries_.find(key);
-    if (it == entries_.end())
-        return Clock::duration::zero();
-    if (now - it->second.lastFailure > policy_.forgetAfter && now >= it->second.notBefore) {
-        entries_.erase(it);
-        return Clock::duration::zero();
-    }
-    return std::max(Clock::duration::zero(), it->second.notBefore - now);
+std::chrono::milliseconds LoginThrottle::Wait(Connection& db, std::string_view operatorCode,
+                                              std::string_view address, TDateTime now) const {
+    return std::max(WaitOf(db, operators_, Key(operatorCode), now),
+                    WaitOf(db, addresses_, Key(address), now));
 }
 
-bool LoginThrottle::Table::Failed(const std::string& key, Clock::time_point now) {
-    auto it = entries_.find(key);
-    if (it == entries_.end()) {
-        MakeRoom(now);
-        it = entries_.emplace(key, Entry{}).first;
-    } else if (now - it->second.lastFailure > policy_.forgetAfter && now >= it->second.notBefore) {
-        it->second = Entry{};
-    }
-    Entry& e = it->second;
+bool LoginThrottle::FailedOf(Connection& db, const Kind& kind, const std::string& key,
+                             TDateTime now) const {
+    const ThrottlePolicy& policy = kind.policy;
+    const Variant at = Variant::FromDateTime(DownToSecond(now));
+    const bool added = db.Exec("INSERT INTO FALHALOGIN (IDCHAVE, CDCHAVE, NRFALHAS, DTHRFALHA, "
+                               "DTHRLIBERA) VALUES (:k, :c, 0, :f, :l) ON CONFLICT (IDCHAVE, "
+                               "CDCHAVE) DO NOTHING",
+                               {kind.id, key, at, at}) == 1;
+    if (added)
+        MakeRoom(db, kind, now);
+    // Takes the row's lock, so that failures at two servers at once both count.
+    db.Exec("UPDATE FALHALOGIN SET NRFALHAS = NRFALHAS WHERE IDCHAVE = :k AND CDCHAVE = :c",
+            {kind.id, key});
+    Entry e = Read(db, kind.id, key).value_or(Entry{});
+    if (Forgotten(e, policy, now))
+        e = Entry{0, now, DownToSecond(now)};
     ++e.failures;
     e.lastFailure = now;
-    if (e.failures >= policy_.lockAfter) {
-        e.notBefore = now + policy_.lockFor;
-        return e.failures == policy_.lockAfter;
+    bool locked = false;
+    if (e.failures >= policy.lockAfter) {
+        e.notBefore = UpToSecond(now + Days(policy.lockFor));
+        locked = e.failures == policy.lockAfter;
+    } else if (e.failures > policy.freeFailures) {
+        const long long doublings = std::min<long long>(e.failures - policy.freeFailures - 1, 30);
+        const auto delay = std::min<std::chrono::milliseconds>(
+            policy.firstDelay * (1LL << doublings), policy.maxDelay);
+        e.notBefore = UpToSecond(now + Days(delay));
     }
-    if (e.failures > policy_.freeFailures) {
-        int doublings = std::min(e.failures - policy_.freeFailures - 1, 30);
-        auto delay =
-            std::min<Clock::duration>(policy_.firstDelay * (1LL << doublings), policy_.maxDelay);
-        e.notBefore = now + delay;
-    }
-    return false;
+    db.Exec("UPDATE FALHALOGIN SET NRFALHAS = :n, DTHRFALHA = :f, DTHRLIBERA = :l WHERE "
+            "IDCHAVE = :k AND CDCHAVE = :c",
+            {e.failures, Variant::FromDateTime(e.lastFailure), Variant::FromDateTime(e.notBefore),
+             kind.id, key});
+    return locked;
 }
 
 // Guesses at random codes must not grow the table without bound: forgotten keys go first,
-// then the key whose last failure is oldest.
-void LoginThrottle::Table::MakeRoom(Clock::time_point now) {
-    if (entries_.size() < maxKeys_)
-        return;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        bool forgotten =
-            now - it->second.lastFailure > policy_.forgetAfter && now >= it->second.notBefore;
-        it = forgotten ? entries_.erase(it) : std::next(it);
-    }
-    if (entries_.size() < maxKeys_)
-        return;
-    auto oldest = std::min_element(entries_.begin(), entries_.end(), [](auto& a, auto& b) {
-        return a.second.lastFailure < b.second.lastFailure;
-    });
-    entries_.erase(oldest);
+// then the keys whose last failure is oldest.
+void LoginThrottle::MakeRoom(Connection& db, const Kind& kind, TDateTime now) const {
+    db.Exec("DELETE FROM FALHALOGIN WHERE IDCHAVE = :k AND DTHRFALHA < :f AND DTHRLIBERA <= :n",
+            {kind.id, Variant::FromDateTime(now - Days(kind.policy.forgetAfter)),
+             Variant::FromDateTime(now)});
+    const long long keys = db.Value("SELECT COUNT(*) FROM FALHALOGIN WHERE IDCHAVE = :k", {kind.id},
+                                    FieldKind::Integer)
+                               .AsInteger();
+    const long long over = keys - static_cast<long long>(maxKeys_);
+    if (over > 0)
+        db.Exec("DELETE FROM FALHALOGIN WHERE IDCHAVE = :k AND CDCHAVE IN (SELECT CDCHAVE FROM "
+                "FALHALOGIN WHERE IDCHAVE = :i ORDER BY DTHRFALHA, CDCHAVE LIMIT :n)",
+                {kind.id, kind.id, over});
 }
 
-LoginThrottle::Clock::duration LoginThrottle::Wait(std::string_view operatorCode,
-                                                   std::string_view address,
-                                                   Clock::time_point now) {
-    std::lock_guard lock(mutex_);
-    return std::max(operators_.Wait(Key(operatorCode), now), addresses_.Wait(Key(address), now));
-}
-
-LoginThrottle::Failure LoginThrottle::Failed(std::string_view operatorCode,
-                                             std::string_view address, Clock::time_point now) {
-    std::lock_guard lock(mutex_);
+LoginThrottle::Failure LoginThrottle::Failed(Connection& db, std::string_view operatorCode,
+                                             std::string_view address, TDateTime now) const {
+    Transaction tx(db, Transaction::Kind::Write);
     Failure f;
-    f.operatorLocked = operators_.Failed(Key(operatorCode), now);
-    f.addressLocked = addresses_.Failed(Key(address), now);
+    f.operatorLocked = FailedOf(db, operators_, Key(operatorCode), now);
+    f.addressLocked = FailedOf(db, addresses_, Key(address), now);
+    tx.Commit();
     return f;
 }
 
-void LoginThrottle::Succeeded(std::string_view operatorCode, std::string_view address) {
-    std::lock_guard lock(mutex_);
-    operators_.Clear(Key(operatorCode));
-    addresses_.Clear(Key(address));
+void LoginThrottle::Succeeded(Connection& db, std::string_view operatorCode,
+                              std::string_view address) const {
+    Transaction tx(db, Transaction::Kind::Write);
+    db.Exec("DELETE FROM FALHALOGIN WHERE (IDCHAVE = :k AND CDCHAVE = :c) OR (IDCHAVE = :a AND "
+            "CDCHAVE = :e)",
+            {operators_.id, Key(operatorCode), addresses_.id, Key(address)});
+    tx.Commit();
 }
 
 } // namespace appserver

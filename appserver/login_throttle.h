@@ -5,16 +5,22 @@
 // without checking its password, and does not count. A successful login clears its operator
 // and its address.
 //
+// The counts live in the database beside the sessions (FALHALOGIN), so that every server on it
+// counts the same failures: guessing spread over the servers behind a balancer is slowed down
+// as much as guessing at one. Keys are stored as their hash. Times are the platform clock's.
+//
 // The operator's lock is short on purpose: whoever knows an operator's code could otherwise
 // keep him out. The address's is longer; it is where the guessing comes from.
 #include <chrono>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "platform/data/datetime.h"
 
 namespace appserver {
+
+class Connection;
 
 struct ThrottlePolicy {
     int freeFailures = 5;                           // failures before the first delay
@@ -27,22 +33,24 @@ struct ThrottlePolicy {
 
 class LoginThrottle {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // What a failure did to its keys.
     struct Failure {
         bool operatorLocked = false; // this failure locked the operator (log it)
         bool addressLocked = false;  // this failure locked the address (log it)
     };
 
+    // `maxKeys` bounds the keys of each kind kept: guesses at random codes do not grow the
+    // table without bound.
     LoginThrottle(ThrottlePolicy perOperator, ThrottlePolicy perAddress,
                   std::size_t maxKeys = 20000);
 
-    // How long the attempt must still wait; zero when its password may be checked.
-    Clock::duration Wait(std::string_view operatorCode, std::string_view address,
-                         Clock::time_point now);
-    Failure Failed(std::string_view operatorCode, std::string_view address, Clock::time_point now);
-    void Succeeded(std::string_view operatorCode, std::string_view address);
+    // How long the attempt must still wait; zero when its password may be checked. Reads only.
+    std::chrono::milliseconds Wait(Connection& db, std::string_view operatorCode,
+                                   std::string_view address, TDateTime now) const;
+    // Each runs in a write transaction of its own on `db`.
+    Failure Failed(Connection& db, std::string_view operatorCode, std::string_view address,
+                   TDateTime now) const;
+    void Succeeded(Connection& db, std::string_view operatorCode, std::string_view address) const;
 
     // Operator-address defaults of the server.
     static ThrottlePolicy OperatorPolicy() { return {}; }
@@ -55,29 +63,19 @@ public:
     }
 
 private:
-    struct Entry {
-        int failures = 0;
-        Clock::time_point lastFailure;
-        Clock::time_point notBefore; // attempts before this are refused
+    struct Kind {
+        const char* id; // IDCHAVE
+        ThrottlePolicy policy;
     };
-    class Table {
-    public:
-        Table(ThrottlePolicy policy, std::size_t maxKeys) : policy_(policy), maxKeys_(maxKeys) {}
-        Clock::duration Wait(const std::string& key, Clock::time_point now);
-        bool Failed(const std::string& key, Clock::time_point now); // true: now locked
-        void Clear(const std::string& key) { entries_.erase(key); }
+    std::chrono::milliseconds WaitOf(Connection& db, const Kind& kind, const std::string& key,
+                                     TDateTime now) const;
+    bool FailedOf(Connection& db, const Kind& kind, const std::string& key,
+                  TDateTime now) const; // true: now locked
+    void MakeRoom(Connection& db, const Kind& kind, TDateTime now) const;
 
-    private:
-        void MakeRoom(Clock::time_point now);
-        ThrottlePolicy policy_;
-        std::size_t maxKeys_;
-        std::unordered_map<std::string, Entry> entries_;
-    };
-    static std::string Key(std::string_view text); // bounded: codes are short, guesses not
-
-    std::mutex mutex_;
-    Table operators_;
-    Table addresses_;
+    Kind operators_;
+    Kind addresses_;
+    std::size_t maxKeys_;
 };
 
 } // namespace appserver

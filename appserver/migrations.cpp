@@ -84,6 +84,34 @@ const std::vector<Migration> migrations = {
          {"INSERT INTO OPERFILIAL (CDOPERADOR, CDFILIAL) SELECT O.CDOPERADOR, F.CDFILIAL "
           "FROM OPERADOR O, FILIAL F"},
      }},
+    // Version 5 adds nothing by itself.
+    {5, "no change", {}},
+    {6,
+     "sessions and failed logins, shared by every server on the database",
+     {
+         // A session: the hash of its token (BLAKE2b, hex; the token itself is never stored),
+         // its id (what releases are recorded under, sessions.h), the operator and branch it
+         // acts for, and its last use, from which its idle time counts on every server.
+         {R"(CREATE TABLE SESSAO (
+                CDHASHTOKEN VARCHAR(64) NOT NULL PRIMARY KEY,
+                CDSESSAO VARCHAR(32) NOT NULL UNIQUE,
+                CDOPERADOR VARCHAR(12) NOT NULL,
+                CDFILIAL VARCHAR(4) NOT NULL,
+                DTHRINICIO TIMESTAMP NOT NULL,
+                DTHRULTUSO TIMESTAMP NOT NULL))"},
+         {"CREATE INDEX IXSESSAO_ULTUSO ON SESSAO (DTHRULTUSO)"},
+         // Failed logins in a row per key (IDCHAVE "O": an operator code, "E": a client
+         // address; CDCHAVE the key's hash), the last failure, and until when an attempt is
+         // refused unchecked (login_throttle.h).
+         {R"(CREATE TABLE FALHALOGIN (
+                IDCHAVE VARCHAR(1) NOT NULL,
+                CDCHAVE VARCHAR(64) NOT NULL,
+                NRFALHAS INTEGER NOT NULL,
+                DTHRFALHA TIMESTAMP NOT NULL,
+                DTHRLIBERA TIMESTAMP NOT NULL,
+                PRIMARY KEY (IDCHAVE, CDCHAVE)))"},
+         {"CREATE INDEX IXFALHALOGIN_DATA ON FALHALOGIN (IDCHAVE, DTHRFALHA)"},
+     }},
 };
 
 bool TableExists(soci::session& session, const Dialect& dialect, const char* table) {

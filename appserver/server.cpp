@@ -113,11 +113,16 @@ public:
             if (req.method() != http::verb::get && req.method() != http::verb::head) {
                 return Service::Error(405, "Use GET /health (método não permitido).");
             }
-            return HttpAnswer{200, R"({"status":"ok"})", {}};
+            return service_.Health(db);
         }
         if (target == "/session") {
             // POST goes to the connection's login (IsLogin).
-            return Service::Error(405, "Use POST /session (método não permitido).");
+            if (req.method() == http::verb::delete_) {
+                auto auth = req[http::field::authorization];
+                return service_.Logout(std::string_view(auth.data(), auth.size()), db);
+            }
+            return Service::Error(405, "Use POST /session para entrar ou DELETE /session para "
+                                       "sair (método não permitido).");
         }
         if (Lower(target) == rpcPath_) {
             if (req.method() != http::verb::post) {
@@ -125,8 +130,8 @@ public:
                                                " (método não permitido).");
             }
             auto auth = req[http::field::authorization];
-            auto prepared =
-                service_.Prepare(std::string_view(auth.data(), auth.size()), req.body(), parser);
+            auto prepared = service_.Prepare(std::string_view(auth.data(), auth.size()), req.body(),
+                                             parser, db);
             if (auto* refused = std::get_if<HttpAnswer>(&prepared))
                 return std::move(*refused);
             PreparedCall& call = std::get<PreparedCall>(prepared);
@@ -282,7 +287,8 @@ private:
         auto& req = parser_->get();
         bool keepAlive = req.keep_alive();
         unsigned version = req.version();
-        if (IsLogin(req) || req.target().starts_with("/rpc/")) {
+        if (req.target().starts_with("/rpc/") || req.target().starts_with("/session") ||
+            req.target().starts_with("/health")) {
             if (std::string why = context_.databaseFile.Check(); !why.empty()) {
                 context_.log.error("{}", why);
                 return Answer(Service::Error(503, why), keepAlive, version);
@@ -432,6 +438,16 @@ struct Worker {
 
 } // namespace
 
+SessionOptions SessionOptionsOf(const ServerOptions& options) {
+    SessionOptions sessions;
+    sessions.idleMinutes = options.sessionIdleMinutes;
+    sessions.touchSeconds = options.sessionTouchSeconds;
+    sessions.cacheSeconds = options.sessionCacheSeconds;
+    // The password threads write the failed logins and the new sessions.
+    sessions.connections = std::max<std::size_t>(1, options.passwordThreads);
+    return sessions;
+}
+
 LoginOptions LoginOptionsOf(const ServerOptions& options) {
     LoginOptions login;
     login.passwordThreads = options.passwordThreads;
@@ -455,7 +471,7 @@ void RunWorker(asio::io_context& ioc, spdlog::logger& log) {
 
 struct AppServer::Impl {
     explicit Impl(ServerOptions o)
-        : options(std::move(o)), sessions(options.sessionIdleMinutes),
+        : options(std::move(o)), sessions(SessionOptionsOf(options)),
           slots(options.connectionsPerAddress) {
         log = options.logger;
         if (!log) {
@@ -578,6 +594,21 @@ void AppServer::Start() {
     } else {
         CreateDatabase(s.options.db);
     }
+    s.sessions.Attach(s.options.db, dbTarget.ReadOnly());
+    const int writeThreads = s.options.writeThreads > 0
+                                 ? s.options.writeThreads
+                                 : (dbTarget.dialect->name == "sqlite" ? 1 : 2);
+    if (s.options.dbConnections > 0) {
+        // Readers (one per worker thread) get what the writers and the logins leave.
+        const int others = writeThreads + static_cast<int>(s.sessions.Connections());
+        if (s.options.dbConnections <= others)
+            throw Exception("A pool of " + std::to_string(s.options.dbConnections) +
+                            " database connections is too small: this server needs " +
+                            std::to_string(writeThreads) + " for writes, " +
+                            std::to_string(s.sessions.Connections()) +
+                            " for logins and at least 1 for reads.");
+        threads = std::min(threads, s.options.dbConnections - others);
+    }
     if (s.options.demo && !dbTarget.ReadOnly()) {
         auto target = ParseDb(s.options.db);
         auto session = OpenSession(target);
@@ -603,9 +634,6 @@ void AppServer::Start() {
                         fileExisted ? "" : "was not there and was created empty; it ");
         }
     }
-    const int writeThreads = s.options.writeThreads > 0
-                                 ? s.options.writeThreads
-                                 : (s.store->dialect().name == "sqlite" ? 1 : 2);
     s.writes = std::make_unique<WritePool>(s.options.db, writeThreads);
     s.registry = s.options.registry ? s.options.registry
                                     : std::make_shared<const MethodRegistry>(BuildRegistry());

@@ -37,6 +37,11 @@ struct ServerOptions {
     bool demo = false;                  // load the demo data when the database has no branch yet
     std::string demoPassword;           // password of the demo operators; required with demo
     int threads = 0;                    // worker threads (and store connections); 0 = one per core
+    // The most database connections this server holds: one per worker thread, one per write
+    // thread, one per password thread (failed logins and new sessions). Fewer than those
+    // narrow the worker threads; 0: as many as the threads take. Across every server on one
+    // PostgreSQL the sum must stay below its max_connections.
+    int dbConnections = 0;
     // Threads (and store connections of their own) that run the write calls, so that a write
     // waiting for the database's write lock holds up no read. 0: one on SQLite (it writes one
     // transaction at a time anyway), two on PostgreSQL.
@@ -46,6 +51,10 @@ struct ServerOptions {
     std::shared_ptr<const MethodRegistry> registry;
     std::size_t bodyLimit = 16 * 1024 * 1024; // larger request bodies get 413
     double sessionIdleMinutes = 8 * 60;       // a token unused this long (platform clock) expires
+    double sessionTouchSeconds = 30; // a session's last use is written when it moved this much
+    // A session checked this recently is trusted without the database: a logout or an idle end
+    // on another server takes effect here within this time. 0: the database on every call.
+    double sessionCacheSeconds = 2;
     double headerSeconds = 10; // from a request's first byte to the end of its header
     double idleSeconds = 120;  // a keep-alive connection without a request this long is closed
     std::size_t connectionsPerAddress = 256; // open connections one client address may hold

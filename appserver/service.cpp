@@ -60,7 +60,7 @@ HttpAnswer Service::Error(unsigned status, std::string_view message) {
 
 HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
                          simdjson::dom::parser& parser, Store::Lease& lease, std::string& buffer) {
-    auto prepared = Prepare(authorization, body, parser);
+    auto prepared = Prepare(authorization, body, parser, lease);
     if (auto* refused = std::get_if<HttpAnswer>(&prepared))
         return std::move(*refused);
     return Run(std::get<PreparedCall>(prepared), lease, buffer);
@@ -68,11 +68,22 @@ HttpAnswer Service::Call(std::string_view authorization, std::string_view body,
 
 std::variant<HttpAnswer, PreparedCall> Service::Prepare(std::string_view authorization,
                                                         std::string_view body,
-                                                        simdjson::dom::parser& parser) {
+                                                        simdjson::dom::parser& parser,
+                                                        Store::Lease& lease) {
     PreparedCall call;
     call.start = std::chrono::steady_clock::now();
     std::string_view token = BearerToken(authorization);
-    auto session = sessions_.Touch(token, Now());
+    std::optional<SessionInfo> session;
+    try {
+        if (!token.empty())
+            session = sessions_.Touch(*lease, token, Now());
+    } catch (const EStoreError& e) {
+        // The session could not be read: the database may be gone; the next call gets a new
+        // connection.
+        log_.warn("rpc refused: the session could not be read: {}", MessageExcerpt(e.what()));
+        lease.Reopen();
+        return Error(200, std::string(storeFailure) + e.what());
+    }
     if (!session) {
         log_.info("rpc refused (401): {}", token.empty() ? "no token" : "unknown or expired token");
         return Error(401, token.empty() ? "Falta a autorização (Authorization: Bearer <token>): "
@@ -132,6 +143,57 @@ std::variant<HttpAnswer, PreparedCall> Service::Prepare(std::string_view authori
         return Error(400, why);
     }
     return call;
+}
+
+HttpAnswer Service::Logout(std::string_view authorization, Store::Lease& lease) {
+    std::string_view token = BearerToken(authorization);
+    if (token.empty()) {
+        log_.info("logout refused (401): no token");
+        return Error(401, "Falta a autorização (Authorization: Bearer <token>): informe a "
+                          "sessão a encerrar.");
+    }
+    bool closed = false;
+    try {
+        closed = sessions_.Close(*lease, token);
+    } catch (const EStoreError& e) {
+        log_.warn("logout failed: {}", MessageExcerpt(e.what()));
+        lease.Reopen();
+        return Error(503, std::string("Falha do banco de dados: ") + e.what());
+    }
+    if (!closed) {
+        log_.info("logout refused (401): unknown or expired token");
+        return Error(401, noSession);
+    }
+    log_.info("session closed by logout");
+    return {200, R"({"status":"closed"})", {}};
+}
+
+HttpAnswer Service::Health(Store::Lease& lease) {
+    // A table of ours, so that a SQLite file is read too, not only the connection. A broken
+    // connection (the database restarted) is replaced and asked once more.
+    auto ask = [&] { lease->Value("SELECT COUNT(*) FROM SCHEMAVERSAO", {}, FieldKind::Integer); };
+    try {
+        try {
+            ask();
+        } catch (const EStoreError&) {
+            lease.Reopen();
+            ask();
+        }
+        return {200, R"({"status":"ok"})", {}};
+    } catch (const std::exception& e) {
+        log_.warn("health check: the database does not answer: {}", MessageExcerpt(e.what()));
+        JsonWriter w;
+        w.BeginObject();
+        w.Key("status");
+        w.String("unavailable");
+        w.Key("error");
+        w.BeginObject();
+        w.Key("message");
+        w.String(std::string("O banco de dados não responde: ") + e.what());
+        w.EndObject();
+        w.EndObject();
+        return {503, w.Take(), {}};
+    }
 }
 
 HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& buffer) {

@@ -59,9 +59,19 @@ public:
 
     // Call in two steps, so that the server runs a write elsewhere than where it read it:
     // the checks (an answer when they refuse), then the run.
-    std::variant<HttpAnswer, PreparedCall>
-    Prepare(std::string_view authorization, std::string_view body, simdjson::dom::parser& parser);
+    // The session is looked up on `db` (outside any transaction).
+    std::variant<HttpAnswer, PreparedCall> Prepare(std::string_view authorization,
+                                                   std::string_view body,
+                                                   simdjson::dom::parser& parser, Store::Lease& db);
     HttpAnswer Run(PreparedCall& call, Store::Lease& db, std::string& buffer);
+
+    // DELETE /session with "Authorization: Bearer <token>": ends the session on every server
+    // (sessions.h). 200 {"status":"closed"}, or 401 when there is no such session.
+    HttpAnswer Logout(std::string_view authorization, Store::Lease& db);
+
+    // GET /health: 200 {"status":"ok"} when the database answers on `db`, else 503
+    // {"status":"unavailable", "error":...}, so that a balancer sends no call here meanwhile.
+    HttpAnswer Health(Store::Lease& db);
 
     // {"error":{"message":...}} with a status.
     static HttpAnswer Error(unsigned status, std::string_view message);

@@ -1,13 +1,29 @@
 #pragma once
-// Sessions: a random token per login, valid until unused for the idle time (platform clock).
-// Tokens are kept only as their hash, so a memory dump holds no usable token.
+// Sessions, kept in the database (SESSAO) so that every server on it answers every call of
+// every session, and a restarted server loses none. A login makes a random token; only its
+// hash is stored, so neither the database nor a memory dump holds a usable token.
+//
+// A session ends by logout, on every server at once, or when unused for the idle time: the
+// idle time counts from the last use the database holds (platform clock). That stamp is
+// written only when it moved by more than the touch time, so that a busy session costs a
+// write now and then rather than one per call; a session may thus end up to the touch time
+// before the idle time after its last call.
+//
+// A server trusts a session it checked within the cache time without asking the database
+// again: a logout or the idle end reached on another server takes effect here within that
+// time (0 asks the database on every call).
+//
+// A read-only database cannot hold sessions: they are then kept in a database in this
+// process's memory, and are this server's alone.
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "appserver/store.h"
 #include "platform/data/datetime.h"
 
 namespace appserver {
@@ -18,29 +34,66 @@ struct SessionInfo {
     std::string id; // random, 32 hex digits; names the session in the store, grants nothing
 };
 
+struct SessionOptions {
+    double idleMinutes = 8 * 60; // a session unused this long ends
+    double touchSeconds = 30;    // the last use is written when it moved by more than this
+    double cacheSeconds = 2;     // a session checked this recently is not asked for again
+    std::size_t connections = 2; // database connections of the password threads' writes
+};
+
 class SessionTable {
 public:
-    explicit SessionTable(double idleMinutes) : idleDays_(idleMinutes / (24.0 * 60.0)) {}
+    explicit SessionTable(SessionOptions options);
+    ~SessionTable();
+    SessionTable(const SessionTable&) = delete;
+    SessionTable& operator=(const SessionTable&) = delete;
 
-    // A new token (64 hex digits from libsodium's generator) for the operator.
+    // Opens the table's own connections: to `db`, or to a database in memory when `db` is
+    // read-only for this server. Before any other call.
+    void Attach(const std::string& db, bool readOnly);
+    // The sessions live in the served database (not in memory).
+    bool Shared() const { return shared_; }
+    // Database connections the table holds of the served database.
+    std::size_t Connections() const { return shared_ ? options_.connections : 0; }
+
+    // A new session for the operator at the branch; its token (64 hex digits from libsodium's
+    // generator). Prunes the sessions idle past the idle time. On the table's own connection.
     std::string Open(const std::string& operatorCode, const std::string& branch, TDateTime now);
-    // The session of a token, whose idle time starts again; none when unknown or expired
-    // (an expired one is dropped).
-    std::optional<SessionInfo> Touch(std::string_view token, TDateTime now);
-    std::size_t Count() const;
+    // The session of a token, whose idle time starts again; none when unknown or expired (an
+    // expired one is dropped). `db` is the caller's connection to the served database,
+    // outside any transaction; used when the sessions live there.
+    std::optional<SessionInfo> Touch(Connection& db, std::string_view token, TDateTime now);
+    // Ends the session of the token (logout); false when there was none.
+    bool Close(Connection& db, std::string_view token);
+
+    // A connection to where the sessions live: the caller's `db` when they are shared, one of
+    // the table's own otherwise. For the login throttle, whose state lives beside them.
+    template <class F> decltype(auto) With(Connection& db, F&& f) {
+        if (shared_)
+            return f(db);
+        Store::Lease own = own_->Acquire();
+        return f(*own);
+    }
+    // One of the table's own connections (waits for a free one).
+    Store::Lease Acquire() { return own_->Acquire(); }
 
 private:
-    struct Entry {
+    struct Cached {
         SessionInfo info;
-        TDateTime lastUse;
+        TDateTime lastUse; // as the database holds it (or as this server wrote it)
+        TDateTime checked; // when the database was last asked
     };
     static std::string Key(std::string_view token);
-    void DropExpired(TDateTime now); // with the lock held
+    std::optional<SessionInfo> Look(Connection& db, const std::string& key, TDateTime now);
+    void Remember(const std::string& key, Cached entry);
+    void Forget(const std::string& key);
 
-    double idleDays_;
-    mutable std::mutex mutex_;
-    std::unordered_map<std::string, Entry> sessions_;
-    std::size_t opensSinceSweep_ = 0;
+    SessionOptions options_;
+    double idleDays_, touchDays_, cacheDays_;
+    bool shared_ = true;
+    std::unique_ptr<Store> own_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Cached> cache_; // by the token's hash
 };
 
 } // namespace appserver

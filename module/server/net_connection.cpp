@@ -69,6 +69,12 @@ std::string NewRequestId() {
     return id;
 }
 
+// The server did not answer the request (nobody there, no answer in time, the connection
+// dropped before the answer was whole): the request may go to another server.
+class ENoAnswer : public ENetError {
+    using ENetError::ENetError;
+};
+
 bool ClosedByPeer(const beast::error_code& ec) {
     return ec == http::error::end_of_stream || ec == asio::error::eof ||
            ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
@@ -129,7 +135,26 @@ void TNetConnection::SetHost(std::string host) {
 }
 
 std::string TNetConnection::Where() const {
+    if (!servers_.empty() && serversOf_ == host_ + '\n' + std::to_string(port_))
+        return servers_[current_].Text();
     return host_ + ":" + std::to_string(port_);
+}
+
+const std::vector<TServerAddress>& TNetConnection::Servers() {
+    const std::string of = host_ + '\n' + std::to_string(port_);
+    if (servers_.empty() || of != serversOf_) {
+        servers_.clear();
+        servers_ = ParseServerList(host_, port_);
+        serversOf_ = of;
+        current_ = 0;
+        link_->Close();
+    }
+    return servers_;
+}
+
+void TNetConnection::UseNext() {
+    link_->Close();
+    current_ = (current_ + 1) % servers_.size();
 }
 
 void TNetConnection::SetConnected(bool connected) {
@@ -151,48 +176,84 @@ void TNetConnection::Connect() {
     // The host opened the session at login; a connection given no token of its own uses it.
     if (token_.empty())
         token_ = SessionToken();
-    if (host_.empty())
-        throw ENetError("O endereço do servidor de aplicação não foi informado.");
-    if (port_ <= 0 || port_ > 65535)
-        throw ENetError("A porta " + std::to_string(port_) + " do servidor de aplicação " + host_ +
-                        " não é uma porta válida.");
-    const Answer answer = Exchange("GET", "/health", "");
-    bool healthy = false;
-    if (answer.status == 200) {
-        simdjson::dom::element doc;
-        std::string_view status;
-        healthy = !link_->json.parse(answer.body).get(doc) &&
-                  !doc["status"].get_string().get(status) && status == "ok";
+    const std::size_t count = Servers().size();
+    std::vector<std::string> failures;
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        std::string why;
+        try {
+            const Answer answer = ExchangeHere("GET", "/health", "");
+            simdjson::dom::element doc;
+            std::string_view status, message;
+            const bool json = !link_->json.parse(answer.body).get(doc);
+            if (answer.status == 200 && json && !doc["status"].get_string().get(status) &&
+                status == "ok") {
+                connected_ = true;
+                return;
+            }
+            // An application server that cannot serve now (its database does not answer).
+            if (json && !doc["error"]["message"].get_string().get(message))
+                why = "O servidor de aplicação em " + Where() + " não pode atender agora (HTTP " +
+                      std::to_string(answer.status) + "): " + std::string(message);
+            else
+                why = "O programa em " + Where() +
+                      " não é um servidor de aplicação: a verificação respondeu HTTP " +
+                      std::to_string(answer.status) + " " + Excerpt(answer.body);
+        } catch (const ENoAnswer& e) {
+            why = e.what();
+        }
+        failures.push_back(why);
+        UseNext();
     }
-    if (!healthy) {
-        link_->Close();
-        throw ENetError("O programa em " + Where() +
-                        " não é um servidor de aplicação: a verificação respondeu HTTP " +
-                        std::to_string(answer.status) + " " + Excerpt(answer.body));
-    }
-    connected_ = true;
+    if (count == 1)
+        throw ENetError(failures.front());
+    std::string all = "Nenhum dos servidores de aplicação (" + host_ + ") atendeu:";
+    for (const std::string& why : failures)
+        all += " " + why;
+    throw ENetError(all);
 }
 
 TNetConnection::Answer TNetConnection::Exchange(const std::string& verb, const std::string& target,
                                                 const std::string& body) {
+    const std::size_t count = Servers().size();
+    std::vector<std::string> failures;
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        try {
+            return ExchangeHere(verb, target, body);
+        } catch (const ENoAnswer& e) {
+            if (count == 1)
+                throw;
+            failures.push_back(e.what());
+            UseNext();
+        }
+    }
+    std::string all = "Nenhum dos servidores de aplicação (" + host_ + ") respondeu:";
+    for (const std::string& why : failures)
+        all += " " + why;
+    throw ENetError(all);
+}
+
+TNetConnection::Answer TNetConnection::ExchangeHere(const std::string& verb,
+                                                    const std::string& target,
+                                                    const std::string& body) {
     Link& link = *link_;
+    const TServerAddress& server = servers_[current_];
     for (int attempt = 0;; ++attempt) {
         if (link.open && link.Stale())
             link.Close();
         if (!link.open) {
             beast::error_code ec;
             tcp::resolver resolver(link.ioc);
-            auto endpoints = resolver.resolve(host_, std::to_string(port_), ec);
+            auto endpoints = resolver.resolve(server.host, std::to_string(server.port), ec);
             if (ec)
-                throw ENetError("Não foi possível conectar ao servidor de aplicação em " + Where() +
+                throw ENoAnswer("Não foi possível conectar ao servidor de aplicação em " + Where() +
                                 ": o nome do computador não foi encontrado (" + MotivoDeRede(ec) +
                                 ").");
-            ec = link.Run(timeout_, [&](auto handler) {
+            ec = link.Run(std::min(timeout_, connectTimeout_), [&](auto handler) {
                 link.stream.async_connect(endpoints, std::move(handler));
             });
             if (ec) {
                 link.Close();
-                throw ENetError("Não foi possível conectar ao servidor de aplicação em " + Where() +
+                throw ENoAnswer("Não foi possível conectar ao servidor de aplicação em " + Where() +
                                 ": " + MotivoDeRede(ec) + ".");
             }
             link.stream.socket().set_option(tcp::no_delay(true));
@@ -200,13 +261,15 @@ TNetConnection::Answer TNetConnection::Exchange(const std::string& verb, const s
         }
         const bool reused = link.answered > 0;
 
-        http::request<http::string_body> request{verb == "GET" ? http::verb::get : http::verb::post,
-                                                 target, 11};
+        const http::verb method = verb == "GET"      ? http::verb::get
+                                  : verb == "DELETE" ? http::verb::delete_
+                                                     : http::verb::post;
+        http::request<http::string_body> request{method, target, 11};
         request.set(http::field::host, Where());
         request.keep_alive(true);
         if (!token_.empty())
             request.set(http::field::authorization, "Bearer " + token_);
-        if (verb != "GET") {
+        if (method == http::verb::post) {
             request.set(http::field::content_type, "application/json");
             request.body() = body;
         }
@@ -219,7 +282,7 @@ TNetConnection::Answer TNetConnection::Exchange(const std::string& verb, const s
             link.Close();
             if (reused && attempt == 0 && ClosedByPeer(ec))
                 continue;
-            throw ENetError("Não foi possível enviar ao servidor de aplicação em " + Where() +
+            throw ENoAnswer("Não foi possível enviar ao servidor de aplicação em " + Where() +
                             ": " + MotivoDeRede(ec) + ".");
         }
 
@@ -236,13 +299,13 @@ TNetConnection::Answer TNetConnection::Exchange(const std::string& verb, const s
             if (reused && attempt == 0 && nothing && ClosedByPeer(ec))
                 continue;
             if (ec == beast::error::timeout)
-                throw ENetError("O servidor de aplicação em " + Where() + " não respondeu em " +
+                throw ENoAnswer("O servidor de aplicação em " + Where() + " não respondeu em " +
                                 std::to_string(timeout_.count()) + " ms.");
             if (!ClosedByPeer(ec) && ec != http::error::partial_message &&
                 ec.category() == http::make_error_code(http::error::bad_version).category())
                 throw ENetError("O servidor de aplicação em " + Where() +
                                 " enviou uma resposta que não é HTTP (" + MotivoDeRede(ec) + ").");
-            throw ENetError("A conexão com o servidor de aplicação em " + Where() +
+            throw ENoAnswer("A conexão com o servidor de aplicação em " + Where() +
                             " caiu antes de a resposta terminar: " + MotivoDeRede(ec) + ".");
         }
         ++link.answered;
@@ -287,6 +350,22 @@ void TNetConnection::OpenSession(const std::string& operatorCode, const std::str
                         " respondeu à abertura da sessão sem a chave da sessão (HTTP " +
                         std::to_string(answer.status) + ").");
     token_ = std::string(text);
+}
+
+void TNetConnection::CloseSession() {
+    if (token_.empty())
+        return;
+    const Answer answer = Exchange("DELETE", "/session", "");
+    token_.clear();
+    if (answer.status == 200 || answer.status == 401)
+        return;
+    simdjson::dom::element doc;
+    std::string_view text;
+    if (!link_->json.parse(answer.body).get(doc) && !doc["error"]["message"].get_string().get(text))
+        throw EServerError(std::string(text), answer.status);
+    throw ENetError("O servidor de aplicação em " + Where() +
+                    " respondeu ao fim da sessão fora do protocolo (HTTP " +
+                    std::to_string(answer.status) + ").");
 }
 
 Variant TNetConnection::Call(const std::string& method, const std::vector<TCallArg>& args) {
