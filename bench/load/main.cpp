@@ -45,11 +45,6 @@ std::string RandomPassword() {
     return s;
 }
 
-std::pair<std::string, int> HostPort(const std::string& where) {
-    const auto colon = where.rfind(':');
-    return {where.substr(0, colon), std::stoi(where.substr(colon + 1))};
-}
-
 // The driver's operators, with a cheap password hash: the peak is the work before a departure
 // wave, not the logins of the shift (those are measured in bench_server_hostile). Operator i
 // works at branch 0002 when i is a multiple of 5, else at 0001; LD0000 at both, to list plans.
@@ -113,12 +108,10 @@ int main(int argc, char** argv) {
         std::printf("bench_load: %d operators added in %.1f s\n", o.operators,
                     std::chrono::duration<double>(Clock::now() - setupStart).count());
 
-        const auto [bhost, bport] = HostPort(o.viaBalancer ? o.balancer : o.servers.front());
         PlanCatalog plans;
         {
             TNetConnection net;
-            net.SetHost(bhost);
-            net.SetPort(bport);
+            net.SetHost(o.viaBalancer ? o.balancer : o.servers.front());
             net.Connect();
             for (const char* branch : {"0001", "0002"}) {
                 net.OpenSession(Code(0), password, branch);
@@ -150,10 +143,14 @@ int main(int argc, char** argv) {
             s.code = Code(i);
             s.password = password;
             s.branch = i % 5 == 0 ? "0002" : "0001";
-            const auto [host, port] =
-                HostPort(o.viaBalancer ? o.balancer : o.servers[i % o.servers.size()]);
-            s.host = host;
-            s.port = port;
+            if (o.viaBalancer) {
+                s.host = o.balancer;
+            } else {
+                // Every server, beginning with the operator's own: the client goes on with the
+                // next when the one in use does not answer.
+                for (std::size_t k = 0; k < o.servers.size(); ++k)
+                    s.host += (k ? "," : "") + o.servers[(i + k) % o.servers.size()];
+            }
             s.plans = &plans;
             s.think = o.think;
             s.popularShare = o.popularShare;
@@ -180,15 +177,14 @@ int main(int argc, char** argv) {
         Latencies all;
         Ledger ledger;
         long loginFailures = 0, ruleRefusals = 0;
-        std::vector<std::string> texts;
+        std::map<std::string, long> texts;
         for (auto& op : operators) {
             all.Merge(op->latencies);
             ledger.insert(ledger.end(), op->ledger.begin(), op->ledger.end());
             loginFailures += op->loginFailures;
             ruleRefusals += op->ruleRefusals;
-            for (const auto& t : op->errorTexts)
-                if (texts.size() < 12 && std::find(texts.begin(), texts.end(), t) == texts.end())
-                    texts.push_back(t);
+            for (const auto& [text, n] : op->errorTexts)
+                texts[text] += n;
         }
 
         std::printf("\n%d operators, %zu app server(s) %s, %s, think %.1f s, %.0f s measured\n\n",
@@ -219,8 +215,8 @@ int main(int argc, char** argv) {
         std::printf("\n%.0f calls/s answered, %ld errors, %ld conflicts refused, %ld refused by "
                     "a rule of the plan, %ld failed login attempts\n",
                     calls / o.seconds, errors, conflicts, ruleRefusals, loginFailures);
-        for (const auto& t : texts)
-            std::printf("  error: %s\n", t.c_str());
+        for (const auto& [text, n] : texts)
+            std::printf("  %ld × %s\n", n, text.c_str());
 
         const EndCheck check = CheckAgainstStore(o.db, ledger, operatorPrefix);
         std::printf("\nEnd check: %ld writes sent (%ld accepted, %ld refused, %ld unanswered); "

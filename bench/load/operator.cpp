@@ -60,8 +60,8 @@ std::string MoveTime(const std::string& hhmm, int minutes) {
 
 SimulatedOperator::SimulatedOperator(OperatorSetup setup) : s_(std::move(setup)), rng_(s_.seed) {
     net_.SetHost(s_.host);
-    net_.SetPort(s_.port);
     net_.SetTimeout(std::chrono::milliseconds(15000));
+    net_.SetConnectTimeout(std::chrono::milliseconds(1000));
 }
 
 bool SimulatedOperator::Measuring() const {
@@ -70,8 +70,11 @@ bool SimulatedOperator::Measuring() const {
 }
 
 void SimulatedOperator::Note(const std::string& text) {
-    if (errorTexts.size() < maxErrorTexts)
-        errorTexts.push_back(text);
+    std::string line = text.substr(0, text.find('\n'));
+    if (line.size() > 200)
+        line.resize(200);
+    if (errorTexts.size() < maxErrorTexts || errorTexts.count(line))
+        ++errorTexts[line];
 }
 
 SimulatedOperator::Result SimulatedOperator::Call(const std::string& kind,

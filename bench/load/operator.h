@@ -5,6 +5,7 @@
 // between the steps. Every call is timed by kind; every write goes into his ledger with what
 // came of it.
 #include <chrono>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,8 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 struct OperatorSetup {
     std::string code, password, branch;
-    std::string host;
-    int port = 0;
+    std::string host; // "host:port", or a list of them (the client fails over along it)
     const PlanCatalog* plans = nullptr;
     double think = 2, popularShare = 0.5;
     unsigned seed = 1;
@@ -37,8 +37,8 @@ public:
     Latencies latencies;
     Ledger ledger;
     long loginFailures = 0;
-    long ruleRefusals = 0;               // refused by a rule of the plan, not by a conflict
-    std::vector<std::string> errorTexts; // the first few texts of failed calls
+    long ruleRefusals = 0;                  // refused by a rule of the plan, not by a conflict
+    std::map<std::string, long> errorTexts; // first line of each failure or refusal, counted
 
 private:
     // Ok: answered. Conflict: refused because another operator changed the rows first. Refused:

@@ -14,7 +14,7 @@ struct Options {
     unsigned seed = 1;         // the run's random choices
     int popularPlans = 3;      // plans of the day at each branch that most operators work on
     double popularShare = 0.3; // share of the plans opened that are popular ones
-    bool viaBalancer = true;   // false: each operator talks to one app server directly
+    bool viaBalancer = true;   // false: each operator talks to the app servers, failing over itself
     double killAt = -1;        // seconds into the measured time: kill -9 one app server
     int killServer = 2;        // which one (server-N.pid of the cluster's folder)
     std::string label;         // names the run in the figures file
