@@ -66,8 +66,8 @@ TServerAddress Entry(std::string_view text, int defaultPort) {
     TServerAddress address{std::string(host), 0};
     if (address.host.empty())
         throw ENetError("O endereço do servidor de aplicação não foi informado.");
-    address.port = hasPort ? Port(port, address.host)
-                           : Port(std::to_string(defaultPort), address.host);
+    address.port =
+        hasPort ? Port(port, address.host) : Port(std::to_string(defaultPort), address.host);
     return address;
 }
 

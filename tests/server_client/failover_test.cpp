@@ -11,9 +11,9 @@
 #include <random>
 
 #include "appserver/server.h"
-#include "platform/data/data_packet.h"
 #include "module/server/net_connection.h"
 #include "module/server/server_list.h"
+#include "platform/data/data_packet.h"
 #include "server_client/raw_server.h"
 
 namespace {
