@@ -19,6 +19,7 @@
 
 #include "appserver/branch_rights.h"
 #include "appserver/server.h"
+#include "bench/load/cpu_use.h"
 #include "bench/load/end_check.h"
 #include "bench/load/operator.h"
 #include "bench/load/options.h"
@@ -164,13 +165,18 @@ int main(int argc, char** argv) {
         threads.reserve(operators.size());
         for (auto& op : operators)
             threads.emplace_back([&op] { op->Run(); });
+        std::this_thread::sleep_until(measureFrom);
+        const CpuSample cpuFrom = SampleCpu(o.groups);
         std::string killed;
         if (o.killAt >= 0) {
             std::this_thread::sleep_until(after(measureFrom, o.killAt));
             killed = KillServer(o);
             std::printf("bench_load: %.1f s into the measured time, %s\n", o.killAt,
                         killed.c_str());
+            std::fflush(stdout);
         }
+        std::this_thread::sleep_until(stopAt);
+        const CpuSample cpuTo = SampleCpu(o.groups);
         for (auto& t : threads)
             t.join();
 
@@ -217,6 +223,19 @@ int main(int argc, char** argv) {
                     calls / o.seconds, errors, conflicts, ruleRefusals, loginFailures);
         for (const auto& [text, n] : texts)
             std::printf("  %ld × %s\n", n, text.c_str());
+        nlohmann::json cores = nlohmann::json::object();
+        std::printf("\nCores kept busy over the measured time:");
+        for (const auto& [part, seconds] : cpuTo.seconds) {
+            auto from = cpuFrom.seconds.find(part);
+            const double used =
+                (seconds - (from == cpuFrom.seconds.end() ? 0 : from->second)) / o.seconds;
+            cores[part] = used;
+            std::printf(" %s %.2f,", part.c_str(), used);
+        }
+        const double machine = (cpuTo.machineBusy - cpuFrom.machineBusy) / o.seconds;
+        cores["machine"] = machine;
+        std::printf(" the whole machine %.2f of %u\n", machine,
+                    std::thread::hardware_concurrency());
 
         const EndCheck check = CheckAgainstStore(o.db, ledger, operatorPrefix);
         std::printf("\nEnd check: %ld writes sent (%ld accepted, %ld refused, %ld unanswered); "
@@ -251,6 +270,7 @@ int main(int argc, char** argv) {
                 {"login_failures", loginFailures},
                 {"writes_accepted", check.accepted},
                 {"end_check_clean", check.Clean()},
+                {"cores", cores},
                 {"kinds", Figures(all.Kinds())}};
             std::ofstream(o.figures, std::ios::app) << run.dump() << "\n";
         }

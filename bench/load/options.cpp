@@ -68,6 +68,9 @@ Options ParseOptions(int argc, char** argv) {
     std::istringstream servers(Env("ATE_CLUSTER_SERVERS"));
     for (std::string s; servers >> s;)
         o.servers.push_back(s);
+    std::istringstream groups(Env("ATE_CLUSTER_PIDS"));
+    for (int g; groups >> g;)
+        o.groups.push_back(g);
     if (o.balancer.empty() || o.db.empty() || o.servers.empty())
         throw Exception("ATE_CLUSTER_URL, ATE_CLUSTER_SERVERS and ATE_CLUSTER_DB are not set: run "
                         "the driver inside scripts/start-cluster.\n" +

@@ -24,6 +24,7 @@ struct Options {
     std::vector<std::string> servers; // HOST:PORT each (ATE_CLUSTER_SERVERS)
     std::string db;                   // the servers' database (ATE_CLUSTER_DB)
     std::string clusterDir;           // ATE_CLUSTER_DIR
+    std::vector<int> groups;          // the cluster's process groups (ATE_CLUSTER_PIDS)
 };
 
 // Raises Exception with the usage for a bad or missing option.

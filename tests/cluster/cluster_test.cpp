@@ -48,6 +48,7 @@ struct Cluster {
     unsigned short balancerPort = 0;
     std::vector<unsigned short> serverPorts;
     std::vector<pid_t> pids; // every process of the cluster, read while it runs
+    pid_t postmaster = 0;
 };
 
 std::string EnvValue(const std::string& file, const std::string& name) {
@@ -125,7 +126,25 @@ Cluster Start(WayOut way) {
     pid_t p = 0;
     if (postmaster >> p)
         c.pids.push_back(p);
+    c.postmaster = p;
     return c;
+}
+
+// The processes whose parent is `parent` (PostgreSQL's backends, each in a session of its own).
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        if (!std::getline(stat, text) || text.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream rest(text.substr(text.rfind(')') + 2));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent)
+            children.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return children;
 }
 
 bool Alive(pid_t pid) {
@@ -197,6 +216,10 @@ TEST_P(ClusterTest, AnswersThroughTheBalancerAndLeavesNothingRunning) {
         EXPECT_EQ(client.Login("ANA", "wrong", "0001"), "");
         EXPECT_EQ(client.last.status, 401u);
     }
+    // PostgreSQL's own processes and the servers' sessions with it.
+    const std::vector<pid_t> backends = ChildrenOf(c.postmaster);
+    EXPECT_GE(backends.size(), 5u);
+    c.pids.insert(c.pids.end(), backends.begin(), backends.end());
     switch (GetParam()) {
     case WayOut::CtrlC:
         kill(c.script, SIGINT);
