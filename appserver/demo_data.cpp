@@ -18,7 +18,12 @@
 //     "Jornal do dia", which has no price (Eser_PreDa); LAT at 0002 has two prices for ice
 //     (Eser_Preco);
 //   - services without sector (serv_setor_null), without a composition in force
-//     (serv_sem_compos) and with a recipe item without sector (receita_sem_setor).
+//     (serv_sem_compos) and with a recipe item without sector (receita_sem_setor);
+//   - flights whose regeneration on D..D+3 is refused for one reason each (regenerationFaults
+//     below): the configuration of AVL 3601..3604 and 3608 was changed after their plans were
+//     generated; AVL 3605 has its extra crew not yet informed; TSA 1650 sells a group class its
+//     aircraft has no passenger configuration for; AVL 3609 of D has a delivery issued late in
+//     the day (deletion refused erro_delivery, regeneration Re_Pla_voo).
 #include <soci/soci.h>
 #include <sodium.h>
 
@@ -232,6 +237,16 @@ const Flight flights[] = {
     {"0002", "0001", "3310", "E195", "PR-AVG", {{"01", "SBGL", "SBBR", "1930", "2100", "1", "3"}}},
     {"0002", "0003", "8110", "A332", "PR-LAD", {{"01", "SBGL", "LPPT", "2300", "1300", "2", "3"}}},
     {"0002", "0003", "7750", "A320", "PR-LAE", {{"01", "SBGL", "SBFZ", "0650", "1000", "1", "3"}}},
+    // The regeneration's refusals, one flight each (regenerationFaults), all in the afternoon so
+    // that their breakdown of D is not generated yet.
+    {"0001", "0001", "3601", "A320", "PR-AVA", {{"01", "SBGR", "SBSV", "1410", "1640", "1", "3"}}},
+    {"0001", "0001", "3602", "A320", "PR-AVA", {{"01", "SBGR", "SBRF", "1450", "1800", "1", "3"}}},
+    {"0001", "0001", "3603", "A320", "PR-AVA", {{"01", "SBGR", "SBPA", "1530", "1710", "1", "3"}}},
+    {"0001", "0001", "3604", "A320", "PR-AVA", {{"01", "SBGR", "SBCT", "1610", "1710", "1", "3"}}},
+    {"0001", "0001", "3605", "A320", "PR-AVA", {{"01", "SBGR", "SBFZ", "1650", "2010", "1", "3"}}},
+    {"0001", "0001", "3608", "A320", "PR-AVA", {{"01", "SBGR", "SBCF", "1815", "1920", "1", "3"}}},
+    {"0001", "0001", "3609", "A320", "PR-AVA", {{"01", "SBGR", "SBBR", "1930", "2110", "1", "3"}}},
+    {"0001", "0002", "1650", "AT72", "PR-TSC", {{"01", "SBGR", "SBCT", "1900", "2015", "1", "3"}}},
 };
 
 struct Cycle {
@@ -383,6 +398,28 @@ const std::vector<Standard> flight3150 = {
     {"C", "10010", '1', 0, 0},   {"C", "30030", '1', 0, 0},   {"Y", "10010", '1', 0, 2},
     {"Y", "20010", '4', 110, 0}, {"Y", "20020", '3', 0, 0},   {"Y", "20030", '2', 40, 0},
     {"TEC", "10050", '1', 0, 0}, {"COM", "10050", '1', 0, 0}, {"EXT", "10050", '1', 0, 0},
+};
+
+// Flights whose standard services (their own, level 1) were changed after the plan was
+// generated from the equipment's, each with one fault the regeneration refuses:
+//   3601 the drinks trolley of Y at 1:N without N            #Eser_N_Cad 20030
+//   3602 water of Y by variable proportion, water has no bands #Eser_SerPa 20010
+//   3603 water of Y by loading without its percentage          #Eser_Loadn 20010
+//   3604 the galley kit of Y at a fixed quantity of 0          #Eser_V_zer 30010
+//   3608 a birthday cake for C, a service without sector       (cannot be planned)
+std::vector<Standard> AvlWith(const char* cls, const char* service, char type, double value) {
+    std::vector<Standard> list;
+    for (const Standard& st : byAirline.at("0001")) {
+        if (std::string(st.cls) != cls || std::string(st.service) != service)
+            list.push_back(st);
+    }
+    list.push_back({cls, service, type, value, 0});
+    return list;
+}
+const std::map<std::string, std::vector<Standard>> regenerationFaults = {
+    {"3601", AvlWith("Y", "20030", '2', 0)}, {"3602", AvlWith("Y", "20010", '3', 0)},
+    {"3603", AvlWith("Y", "20010", '4', 0)}, {"3604", AvlWith("Y", "30010", '5', 0)},
+    {"3608", AvlWith("C", "90010", '1', 0)},
 };
 
 // Ice by passengers: the bands of the variable proportion (none above 400).
@@ -688,6 +725,8 @@ void Loader::Registrations(const std::string& password) {
     }
     configure("0001", "0001", "2", "", "", "PR-AVB", "", prefixAvb);
     configure("0001", "0001", "1", "3150", "01", "", "", flight3150);
+    for (const auto& [nr, list] : regenerationFaults)
+        configure("0001", "0001", "1", nr, "01", "", "", list);
 }
 
 std::optional<std::string> Loader::CycleFor(const std::string& cia, const std::string& sg,
@@ -785,7 +824,7 @@ void Loader::PlanOne(const Plan& plan) {
     bool productionStarted = past;
     if (day == 0 && nr == "3150" && seg == "01")
         issued = productionStarted = true;
-    if (day == 0 && nr == "1420")
+    if (day == 0 && (nr == "1420" || nr == "3609"))
         issued = true;
     if (issued) {
         delivery = nextDelivery_++;
@@ -801,12 +840,15 @@ void Loader::PlanOne(const Plan& plan) {
     }
 
     const auto& standards = StandardsFor(f, s);
+    // TSA 1650 sells a group class on an aircraft without seats configured for it.
+    const bool unconfiguredGroup = nr == "1650";
     for (const auto& sg : airlineClasses.at(f.cia)) {
         auto seats = equip.seats.find(sg);
-        if (seats == equip.seats.end() || seats->second.first == 0)
+        const bool extraGroup = unconfiguredGroup && sg == "GRP";
+        if (!extraGroup && (seats == equip.seats.end() || seats->second.first == 0))
             continue;
         const ClassDef& cls = ClassBySg(sg);
-        int capacity = seats->second.first;
+        int capacity = extraGroup ? 20 : seats->second.first;
         std::string kind = cls.kind;
         double pax;
         double sby = 0;
@@ -820,12 +862,14 @@ void Loader::PlanOne(const Plan& plan) {
             sby = Hash(keyText + sg + "s") % 4;
         }
         paxOf[sg] = pax;
+        // AVL 3605's extra crew is not informed yet: no passengers, no services.
+        const bool notInformed = nr == "3605" && sg == "EXT";
         auto cycle = CycleFor(f.cia, sg, day);
         bool changed = (kind == "1" || kind == "4") && Hash(keyText + sg + "c") % 3 == 0;
         Insert("PREVISAOPAX",
                {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "CDCLASSE", "QTTOTPAXAT",
                 "QTPAXSBY", "QTTOTPAXAN", "CDCICLO", "CDUSRRESPPP", "DTHRALTPP"},
-               {f.branch, f.cia, nr, seg, date, cls.cd, pax, sby,
+               {f.branch, f.cia, nr, seg, date, cls.cd, notInformed ? Variant() : Variant(pax), sby,
                 changed ? Variant(std::max(0.0, pax - 6)) : Variant(),
                 cycle ? Variant(*cycle) : Variant(), changed ? "ANA" : generator,
                 changed ? At(-1, 19, 25) : At(-1, 22, 0)});
@@ -840,8 +884,8 @@ void Loader::PlanOne(const Plan& plan) {
                     "QTTOTPAXATLP", "QTPAXSBYLP", "DTHRINCLP", "CDOPERADOR"},
                    {f.branch, f.cia, nr, seg, date, cls.cd, 2, pax, sby, At(-1, 19, 25), "ANA"});
         }
-        if (!cycle)
-            continue; // the generator found no cycle: no services
+        if (!cycle || notInformed)
+            continue; // the generator found no cycle or no passengers: no services
 
         bool classCancelled = day == 0 && nr == "3202" && sg == "C";
         for (const auto& st : standards) {

@@ -144,10 +144,12 @@ LoginThrottle::Failure LoginThrottle::Failed(Connection& db, std::string_view op
 
 void LoginThrottle::Succeeded(Connection& db, std::string_view operatorCode,
                               std::string_view address) const {
+    // The operator's row before the address's, as Failed takes them: no two logins wait for
+    // each other.
     Transaction tx(db, Transaction::Kind::Write);
-    db.Exec("DELETE FROM FALHALOGIN WHERE (IDCHAVE = :k AND CDCHAVE = :c) OR (IDCHAVE = :a AND "
-            "CDCHAVE = :e)",
-            {operators_.id, Key(operatorCode), addresses_.id, Key(address)});
+    const char* sql = "DELETE FROM FALHALOGIN WHERE IDCHAVE = :k AND CDCHAVE = :c";
+    db.Exec(sql, {operators_.id, Key(operatorCode)});
+    db.Exec(sql, {addresses_.id, Key(address)});
     tx.Commit();
 }
 

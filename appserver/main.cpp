@@ -18,6 +18,7 @@ namespace {
 const char* const usage =
     "Usage: ate-appserver [--db sqlite:PATH | --db postgresql://USER:PW@HOST:PORT/DB]\n"
     "                     [--listen HOST:PORT] [--demo] [--log-level LEVEL] [--threads N]\n"
+    "                     [--db-connections N]\n"
     "\n"
     "  --db         the database (env ATE_DB); default sqlite:data/ate.db. The schema is\n"
     "               created when missing; a new default database gets the demo data.\n"
@@ -26,6 +27,10 @@ const char* const usage =
     "               operators' password is taken from ATE_DEMO_PASSWORD\n"
     "  --log-level  trace, debug, info (default), warn, error or off\n"
     "  --threads    worker threads and database connections; default one per core\n"
+    "  --db-connections  the most database connections this server holds (reads,\n"
+    "               writes, logins); fewer worker threads when the threads would need\n"
+    "               more. Across all servers on one PostgreSQL, keep the sum under its\n"
+    "               max_connections. Default: as many as the threads need\n"
     "\n"
     "Usage: ate-appserver [--db DB] operator COMMAND   keeps the operators who may log in\n";
 
@@ -67,6 +72,10 @@ int main(int argc, char** argv) {
                 level = value();
             } else if (arg == "--threads") {
                 options.threads = std::stoi(value());
+            } else if (arg == "--db-connections") {
+                options.dbConnections = std::stoi(value());
+                if (options.dbConnections <= 0)
+                    throw Exception("--db-connections takes a number above 0.");
             } else if (arg == "--help" || arg == "-h") {
                 std::cout << usage << appserver::operatorUsage;
                 return 0;

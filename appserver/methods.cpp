@@ -93,6 +93,7 @@ MethodRegistry BuildRegistry() {
     RegisterServices(registry);
     RegisterForecast(registry);
     RegisterFlight(registry);
+    RegisterPlanwide(registry);
     return registry;
 }
 

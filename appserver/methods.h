@@ -77,6 +77,7 @@ void RegisterGuards(MethodRegistry& registry);
 void RegisterServices(MethodRegistry& registry);
 void RegisterForecast(MethodRegistry& registry);
 void RegisterFlight(MethodRegistry& registry);
+void RegisterPlanwide(MethodRegistry& registry);
 
 // "" when the arguments fit the method, else a message naming the argument at fault: a wrong
 // count or kind, or an operator argument that is not the session's operator `sessionOperator`.

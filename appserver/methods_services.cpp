@@ -12,9 +12,11 @@
 #include "appserver/error_forms.h"
 #include "appserver/methods.h"
 #include "appserver/methods_plan_reads.h"
+#include "appserver/new_service.h"
 #include "appserver/plan_key.h"
 #include "appserver/plan_lock.h"
 #include "appserver/quantities.h"
+#include "appserver/service_prices.h"
 #include "appserver/service_quantities.h"
 #include "appserver/store.h"
 #include "contract/services.h"
@@ -159,14 +161,12 @@ Variant GetPesqCadServ(CallContext& call) {
     return call.db.Query(sql, values, pesqCadFields);
 }
 
-// --- GetPesqSerVoo(key) ------------------------------------------------------------------------
-// The services configured for the flight segment, else for the plan's prefix, else for its
-// equipment, with the class's forecast passengers.
-Variant GetPesqSerVoo(CallContext& call) {
-    const PlanKey key = PlanKey::FromArgs(call, 0);
-    DataPacket plan = call.db.Query(
-        "SELECT SGPREFIXO, CDEQUIP FROM PLANOVOO WHERE " + PlanKeyWhere(), key.Values(),
-        {{"SGPREFIXO", FieldKind::Text, 10}, {"CDEQUIP", FieldKind::Text, 4}});
+} // namespace
+
+DataPacket ConfiguredServicesOf(Connection& db, const PlanKey& key) {
+    DataPacket plan =
+        db.Query("SELECT SGPREFIXO, CDEQUIP FROM PLANOVOO WHERE " + PlanKeyWhere(), key.Values(),
+                 {{"SGPREFIXO", FieldKind::Text, 10}, {"CDEQUIP", FieldKind::Text, 4}});
     std::string prefix, equipment;
     if (!plan.rows.empty()) {
         prefix = Str(plan.rows[0].values[0]);
@@ -205,12 +205,19 @@ Variant GetPesqSerVoo(CallContext& call) {
         values.push_back(l.level[0] == '1' ? key.segment : std::string());
         values.push_back(l.prefix);
         values.push_back(l.equipment);
-        found = call.db.Query(sql, values, pesqSerVooFields);
+        found = db.Query(sql, values, pesqSerVooFields);
         if (!found.rows.empty())
             return found;
     }
     found.fields = pesqSerVooFields;
     return found;
+}
+
+namespace {
+
+// --- GetPesqSerVoo(key): ConfiguredServicesOf ---------------------------------------------------
+Variant GetPesqSerVoo(CallContext& call) {
+    return ConfiguredServicesOf(call.db, PlanKey::FromArgs(call, 0));
 }
 
 // --- GetTestaServ(key, CDSERVICO, NRITEMPLANSP as text): the stored state of one service --------
@@ -342,8 +349,8 @@ void CheckPlanWritable(CallContext& call, const PlanKey& key, const char* method
         throw MethodError(HashForm("Man_N_Perm", ""));
 }
 
-// A service can be planned: it has a sector and a recipe in force on the day, and every item of
-// that recipe has its sector. Raises the bare keys the screen decodes.
+} // namespace
+
 void CheckPlannable(Connection& db, const std::string& service, const Variant& day) {
     const Variant sector =
         db.Value("SELECT CDSETOR FROM SERVICO WHERE CDSERVICO = :s", {service}, FieldKind::Text);
@@ -360,9 +367,7 @@ void CheckPlannable(Connection& db, const std::string& service, const Variant& d
         throw MethodError("receita_sem_setor");
 }
 
-// Prices an inserted service from the table in force on the plan's day, and re-derives its
-// quantities to bill and to produce by its price type.
-void PriceInserted(CallContext& call, const PlanKey& key, double item) {
+void PriceInserted(CallContext& call, const PlanKey& key, double item, bool bothCurrencies) {
     const RowValues row = StoredService(call.db, key, item);
     const std::string service = Str(ValueOf(row, "CDSERVICO"));
     DataPacket tables = call.db.Query(
@@ -387,16 +392,21 @@ void PriceInserted(CallContext& call, const PlanKey& key, double item) {
                        {"IDTPPRECO", FieldKind::Text, 1}});
     if (prices.rows.size() > 1)
         throw MethodError(HashForm("Eser_Preco", service));
-    if (prices.rows.empty() || Num(prices.rows[0].values[0]) == 0)
+    if (prices.rows.empty())
         throw MethodError(HashForm("Eser_PreDa", service));
     const auto& p = prices.rows[0].values;
     const std::string priceType = Str(p[3]);
+    const UnitPrices unit =
+        ResolveUnitPrices(call.db, key,
+                          {service, Str(table), Num(p[0]), Num(p[1]), priceType,
+                           Str(ValueOf(row, "CDCLASSE")), Str(ValueOf(row, "IDTIPSCBOSP"))},
+                          bothCurrencies);
     const double requested = Num(ValueOf(row, "QTSESOLICSP"));
     const double fixed = Num(ValueOf(row, "QTSERVFIXSP"));
     const double standby = Num(ValueOf(row, "QTSESBYPRSP"));
     const double courtesy = Num(ValueOf(row, "QTCORTSERVSP"));
-    std::vector<Variant> values = {p[0],
-                                   Variant(Num(p[1])),
+    std::vector<Variant> values = {Variant(unit.local),
+                                   Variant(unit.dollar),
                                    Variant(Num(p[2])),
                                    priceType,
                                    table,
@@ -410,6 +420,8 @@ void PriceInserted(CallContext& call, const PlanKey& key, double item) {
                      PlanKeyWhere() + " AND NRITEMPLANSP = :i",
                  values);
 }
+
+namespace {
 
 VariantArray ReloadedServicesAndForecast(Connection& db, const PlanKey& key) {
     return {PlanServices(db, key.Values()), PlanForecast(db, key.Values())};

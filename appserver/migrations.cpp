@@ -84,8 +84,28 @@ const std::vector<Migration> migrations = {
          {"INSERT INTO OPERFILIAL (CDOPERADOR, CDFILIAL) SELECT O.CDOPERADOR, F.CDFILIAL "
           "FROM OPERADOR O, FILIAL F"},
      }},
-    // Version 5 adds nothing by itself.
-    {5, "no change", {}},
+    {5,
+     "financial indexes and proportional prices",
+     {
+         // The financial index of a day: local currency units per US dollar. The generation
+         // converts the price of a service priced in one currency only (service_prices.h).
+         {R"(CREATE TABLE INDICEFIN (
+                DTINDICE TIMESTAMP NOT NULL PRIMARY KEY,
+                VRINDICE DOUBLE PRECISION NOT NULL))"},
+         // The prices of a service whose item in a price table is of type "3" (proportional):
+         // per band of the class's passengers, QTPAXDE to QTPAXATE.
+         {R"(CREATE TABLE PRECOPROP (
+                CDFILIAL VARCHAR(4) NOT NULL,
+                CDCIA VARCHAR(4) NOT NULL,
+                NRTABPRECO VARCHAR(3) NOT NULL,
+                CDSERVICO VARCHAR(10) NOT NULL REFERENCES SERVICO,
+                QTPAXDE DOUBLE PRECISION NOT NULL,
+                QTPAXATE DOUBLE PRECISION NOT NULL,
+                VRPRURESE DOUBLE PRECISION NOT NULL,
+                VRPRUDOLSE DOUBLE PRECISION,
+                PRIMARY KEY (CDFILIAL, CDCIA, NRTABPRECO, CDSERVICO, QTPAXDE),
+                FOREIGN KEY (CDFILIAL, CDCIA, NRTABPRECO) REFERENCES TABPRECOSE))"},
+     }},
     {6,
      "sessions and failed logins, shared by every server on the database",
      {

@@ -121,8 +121,7 @@ public:
                 auto auth = req[http::field::authorization];
                 return service_.Logout(std::string_view(auth.data(), auth.size()), db);
             }
-            return Service::Error(405, "Use POST /session para entrar ou DELETE /session para "
-                                       "sair (método não permitido).");
+            return Service::Error(405, "Use POST /session (método não permitido).");
         }
         if (Lower(target) == rpcPath_) {
             if (req.method() != http::verb::post) {

@@ -1,6 +1,6 @@
 #pragma once
 // The host's settings, kept between runs in $XDG_CONFIG_HOME/ate/host.conf (~/.config when the
-// variable is not set): the last operator and branch, the application server and the suite
+// variable is not set): the last operator and branch, the application servers and the suite
 // database. Never a password.
 //
 // The file has one "key=value" per line; "#" starts a comment; unknown keys are kept out.
@@ -9,6 +9,8 @@
 struct THostConfig {
     std::string operatorCode;
     std::string branch;
+    // The application servers, tried in order: "host[:port]" entries separated by commas
+    // (module/server/server_list.h); an entry without a port takes serverPort.
     std::string serverHost = "127.0.0.1";
     int serverPort = 8093;
     std::string database;       // the suite database the screens query ("sqlite:PATH" or a URI)

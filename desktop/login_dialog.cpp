@@ -32,6 +32,10 @@ TLoginDialog::TLoginDialog(std::string configPath, QWidget* parent)
     branch_->setMaxLength(4);
     server_ = new QLineEdit(Q(loaded_.serverHost));
     server_->setObjectName("edtServidor");
+    server_->setToolTip(QString::fromUtf8(
+        "Um ou mais servidores de aplicação, separados por vírgula, na ordem em que são "
+        "tentados: computador[:porta] (por exemplo 10.0.0.5:8093,10.0.0.6:8093). Sem porta, "
+        "vale a porta abaixo. Quando um não responde, o sistema segue com o próximo."));
     port_ = new QSpinBox;
     port_->setObjectName("spnPorta");
     port_->setRange(1, 65535);

@@ -12,7 +12,9 @@
 #include "desktop/qt_dialogs.h"
 #include "desktop/qt_widgetset.h"
 #include "desktop/runtime_dir.h"
+#include "desktop/session.h"
 #include "module/host/dialogs.h"
+#include "module/server/server_list.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
@@ -48,20 +50,16 @@ int main(int argc, char** argv) {
         std::cerr << "ate-host: unknown option " << arg << "\n\n" << usage;
         return 2;
     }
-    std::string serverHost;
+    // --server HOST:PORT, or a list of them separated by commas.
     int serverPort = 0;
     if (!server.empty()) {
-        std::size_t colon = server.rfind(':');
         try {
-            serverPort = colon == std::string::npos ? 0 : std::stoi(server.substr(colon + 1));
+            serverPort = ParseServerList(server, 0).front().port;
         } catch (const std::exception&) {
-            serverPort = 0;
-        }
-        if (serverPort <= 0 || serverPort > 65535) {
-            std::cerr << "ate-host: --server takes HOST:PORT, not " << server << "\n";
+            std::cerr << "ate-host: --server takes HOST:PORT[,HOST:PORT...], not " << server
+                      << "\n";
             return 2;
         }
-        serverHost = server.substr(0, colon);
     }
     EnsureRuntimeDir();
     QApplication app(argc, argv);
@@ -83,8 +81,8 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         TLoginDialog login(configPath);
-        if (!serverHost.empty())
-            login.UseServer(serverHost, serverPort);
+        if (!server.empty())
+            login.UseServer(server, serverPort);
         if (!database.empty())
             login.UseDatabase(database);
         if (login.exec() != QDialog::Accepted) {
@@ -98,6 +96,7 @@ int main(int argc, char** argv) {
         window.show();
         rc = app.exec();
         CloseEverything();
+        CloseHostSession();
     }
     return rc;
 }

@@ -4,10 +4,12 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "desktop/history_window.h"
 #include "desktop/package.h"
 #include "desktop/qt_keys.h"
 #include "desktop/qt_widgetset.h"
@@ -37,6 +39,8 @@ TMainWindow::TMainWindow(TQtWidgetSet& widgets) : widgets_(widgets), mdi_(new QM
     flights->setObjectName("actVoosDia");
     QAction* plan = operations->addAction(QString::fromUtf8("Alteração do Plano de Vôo"));
     plan->setObjectName("actAlteraPlano");
+    QAction* history = operations->addAction(QString::fromUtf8("&Histórico do Plano"));
+    history->setObjectName("actHistPlano");
     operations->addSeparator();
     QAction* quit = operations->addAction(QString::fromUtf8("&Sair"));
     quit->setObjectName("actSair");
@@ -52,6 +56,7 @@ TMainWindow::TMainWindow(TQtWidgetSet& widgets) : widgets_(widgets), mdi_(new QM
 
     connect(flights, &QAction::triggered, this, [this] { OpenFlightsScreen(); });
     connect(plan, &QAction::triggered, this, [this] { OpenPlanScreen(); });
+    connect(history, &QAction::triggered, this, [this] { OpenHistoryWindow(); });
     connect(quit, &QAction::triggered, this, &QWidget::close);
     connect(cascade, &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
     connect(tile, &QAction::triggered, mdi_, &QMdiArea::tileSubWindows);
@@ -82,6 +87,24 @@ void TMainWindow::OpenFlightsScreen() {
         form.Show();
     });
     widgets_.AfterUserInput();
+}
+
+void TMainWindow::OpenHistoryWindow() {
+    THistoryWindow* window = nullptr;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (auto* open = dynamic_cast<THistoryWindow*>(sub->widget()))
+            window = open;
+    if (!window) {
+        window = new THistoryWindow;
+        QMdiSubWindow* sub = mdi_->addSubWindow(window);
+        sub->setObjectName("frmHistPlano.window");
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->resize(920, 600);
+    }
+    auto* sub = static_cast<QMdiSubWindow*>(window->parentWidget());
+    sub->show();
+    mdi_->setActiveSubWindow(sub);
+    window->Run([window] { window->FillFromOpenScreen(); });
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {

@@ -19,6 +19,9 @@ public:
     // The menu entries' actions.
     void OpenPlanScreen();    // the package's IniProc with a null argument
     void OpenFlightsScreen(); // the day's flights of the login branch
+    // The plan's history window (one), brought to the front; with the alteration screen open,
+    // the key of its header and that plan's history.
+    void OpenHistoryWindow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

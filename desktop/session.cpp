@@ -7,6 +7,7 @@
 #include "module/host/query/adoibquery.h"
 #include "module/host/query/query_database.h"
 #include "module/server/net_connection.h"
+#include "module/server/server_list.h"
 #include "platform/data/exceptions.h"
 #include "platform/data/text.h"
 
@@ -29,6 +30,7 @@ void OpenHostSession(const THostConfig& config, const std::string& password) {
         throw Exception("Informe a filial.");
     if (EmptyString(config.serverHost) || config.serverPort <= 0)
         throw Exception("Informe o endereço e a porta do servidor de aplicação.");
+    ParseServerList(config.serverHost, config.serverPort); // says which entry is wrong
 
     TNetConnection net(nullptr, "netLogin");
     net.SetHost(config.serverHost);
@@ -57,4 +59,23 @@ void OpenHostSession(const THostConfig& config, const std::string& password) {
     if (!config.servicePicture.empty())
         context.pictures[0] = config.servicePicture;
     SetLoginContext(std::move(context));
+}
+
+void CloseHostSession() {
+    const TLoginContext& login = LoginContext();
+    if (login.sessionToken.empty())
+        return;
+    TNetConnection net(nullptr, "netLogout");
+    net.SetHost(login.serverHost);
+    net.SetPort(login.serverPort);
+    net.SetToken(login.sessionToken);
+    net.SetTimeout(std::chrono::seconds(5));
+    try {
+        net.CloseSession();
+    } catch (const std::exception&) {
+        // Nobody answered: the session ends by its idle time instead.
+    }
+    TLoginContext closed = login;
+    closed.sessionToken.clear();
+    SetLoginContext(std::move(closed));
 }

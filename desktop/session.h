@@ -9,4 +9,11 @@
 // process's login context; the branch name comes from the suite database. The password is
 // only sent, never kept. Raises with a text a person can act on (the server's refusal, an
 // unreachable server, a database that cannot be read).
+// With a list of servers, the first that answers opens the session, and the screens' calls
+// go on with the next of the list when the one in use stops answering (the session lives in
+// the database every server of the list shares).
 void OpenHostSession(const THostConfig& config, const std::string& password);
+
+// Ends the login's session on the servers (logout) and forgets its token; a server that does
+// not answer is no error, since the session ends anyway when its idle time is over.
+void CloseHostSession();

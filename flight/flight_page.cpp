@@ -44,12 +44,6 @@ void TFlightPage::Build() {
     cds.AfterCancel = [this](TClientDataSet& s) { cdsPlanoVooAfterCancel(s); };
     cds.BeforePost = [this](TClientDataSet& s) { cdsPlanoVooBeforePost(s); };
     cds.AfterPost = [this](TClientDataSet& s) { cdsPlanoVooAfterPost(s); };
-    frm.dtsPlanoVoo->OnStateChange = [this,
-                                      lock = frm.dtsPlanoVoo->OnStateChange](TDataSource& source) {
-        if (lock)
-            lock(source);
-        dtsPlanoVooStateChange(source);
-    };
     // The row as read when its edit begins: the old aircraft, and what a reconfiguration
     // sends as the flight data it was asked for.
     cds.AfterEdit = [this](TClientDataSet& s) {
@@ -63,13 +57,4 @@ void TFlightPage::Build() {
 
 void TFlightPage::mnuTrocaPrefClick(TComponent*) {
     frm.MostraPagina(tshTrocaPref);
-}
-
-void TFlightPage::dtsPlanoVooStateChange(TDataSource&) {
-    const bool editing =
-        frm.cdsPrevisaoPax->Editing() || frm.cdsPlanoVoo->Editing() || frm.cdsServPlano->Editing();
-    const bool deletion = !editing && frm.cdsPlanoVoo->Active() && !frm.cdsPlanoVoo->IsEmpty();
-    frm.HabilitaComando(frm.mnuExcluiVoo, deletion);
-    frm.HabilitaComando(frm.mnuRegerarPlanodeVoo,
-                        deletion && frm.cdsPrevisaoPax->Active() && !frm.cdsPrevisaoPax->IsEmpty());
 }

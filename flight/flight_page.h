@@ -69,9 +69,6 @@ public:
     // --- The post -------------------------------------------------------------------------------
     void cdsPlanoVooBeforePost(TClientDataSet& dataSet);
     void cdsPlanoVooAfterPost(TClientDataSet& dataSet);
-    // Flight deletion and regeneration only while no plan set is edited (the header's lock
-    // runs before it).
-    void dtsPlanoVooStateChange(TDataSource& source);
     // The movement date of the row being posted, by the segment's rule.
     void AjustaDataMovimento();
     // The reconfiguration of the services for the new aircraft (returns, or aborts the post).

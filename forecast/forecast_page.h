@@ -75,10 +75,6 @@ public:
 protected:
     void Build() override;
 
-    // The class commands of the current row (alter, delete, "Cance&la Classe"), while the
-    // forecast is the page shown.
-    void HabilitaComandosClasse();
-
 private:
     // The selected segment's flight state and take-off from the flight data just loaded.
     void AtualizaTrechoDoPlano();

@@ -262,7 +262,8 @@ void TForecastPage::cdsPrevisaoPaxAfterDelete(TClientDataSet& cds) {
             frm.Chama("SetPrevisaoPax", {cds.Delta(), &empty, LoginContext().operatorCode});
             cds.MergeChangeLog();
         }
-        frm.HabilitaComando(frm.mnuRegerarPlanodeVoo, !cds.IsEmpty());
+        // Regeneration follows whether rows remain (the screen's command rule).
+        frm.HabilitaComandos();
     } catch (...) {
         // The deleted row must not go out again with the next post.
         TServerErrorCall call;
@@ -293,29 +294,10 @@ void TForecastPage::CarregaLogPrevPax() {
 
 void TForecastPage::cdsPrevisaoPaxAfterScroll(TClientDataSet&) {
     CarregaLogPrevPax();
-    HabilitaComandosClasse();
-}
-
-void TForecastPage::HabilitaComandosClasse() {
-    // Only while the forecast is the page shown: a reload from another page leaves its
-    // commands alone.
-    if (frm.pgcPadrao->ActivePage() != frm.tshPadrao ||
-        frm.dtsPadrao->DataSet() != frm.cdsPrevisaoPax)
-        return;
-    TClientDataSet* cds = frm.dtsPadrao->DataSet();
-    const bool browsing =
-        cds && cds->Active() && cds->State() == TDataSetState::dsBrowse && !cds->IsEmpty();
-    const bool normal =
-        browsing && Trim(cds->FieldByName("STSERVICO").AsString()) == frm.msgPadrao->Msg("Norm");
-    frm.SetCommandEnabled(frm.mnuAlterar, normal);
-    frm.SetCommandEnabled(frm.mnuExcluir, browsing);
-    frm.HabilitaComando(frm.mnuCancelClass, normal);
 }
 
 void TForecastPage::dtsPrevPaxStateChange(TDataSource& source) {
     const bool inserting = source.State() == TDataSetState::dsInsert;
-    // The header with its controls (the plan room's lock) only while nothing is being edited.
-    frm.panPlaVooCia->SetEnabled(!::Editing(frm.dtsPadrao->State()));
     TDBGrid& grid = *frm.dbgPadrao;
     for (int i = 0; i < grid.Columns().Count(); ++i) {
         TColumn& column = grid.Columns()[i];

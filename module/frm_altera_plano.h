@@ -53,19 +53,30 @@ public:
     // plan loaded ("PROGRAMA": the flight programme, "ATE01500": the generated flights). A plan
     // being edited is kept: the screen says why and changes nothing.
     void PreencheDaOrigem(const std::string& context);
+
+    // --- Commands (module/frm_altera_plano_commands.cpp) ---------------------------------------
+    // Which commands, pages and header controls may be used now (module/command_rule.h): the
+    // base screen's own state step, then the screen's rule. Run on every state change and new
+    // current row of dtsPadrao and of the plan's sets, and when the segment list changes.
+    void HabilitaComandos();
     void dtsPadraoStateChange(TDataSource& source) override;
+    void dtsPadraoDataChange(TDataSource& source, TField* field) override;
     // The print button opens the cancelled flight plans report (reports room).
     void sbtImprimirClick(TComponent* sender) override;
-    // Alter: the base screen's step; on the forecast page the focus goes to the passengers.
+    // Alter: the base screen's step; the focus goes to the passengers on the forecast page, to
+    // the equipment on the flight page.
     void sbtAlterarClick(TComponent* sender) override;
     // Delete: the forecast page deletes the current class (ExcluiPrevPax), the services page the
-    // current service (ExcluiServico).
+    // current service (ExcluiServico), the flight page nothing.
     void sbtExcluirClick(TComponent* sender) override;
     // Include: the base screen's step; on the services page the code column, the price-table
     // check and the billed-services guard; the base screen's step again.
     void sbtIncluirClick(TComponent* sender) override;
-    // Confirm: the base screen's step with the services' code change handler detached.
+    // Confirm: the base screen's step with the services' code change handler detached, attached
+    // again however the step ends.
     void sbtConfirmarClick(TComponent* sender) override;
+    // Verify: the active page's set read again for the selected segment (operations room).
+    void sbtVerificarClick(TComponent* sender) override;
     // The base screen's keys, then the forecast's stand-by filter.
     void dbgPadraoKeyPress(TComponent* sender, char32_t& key) override;
 
@@ -78,7 +89,10 @@ private:
     friend class TPlanRoom;
     void CriaConjuntosPlano(); // plan/plan_datasets.cpp, built by the plan room
     void CriaBarraEMenus();    // before the rooms: what they add to
-    void ArrumaBarra();        // after the rooms: the toolbar's buttons in their places
+    void ArrumaBarra();        // after the rooms: the hidden picture past the toolbar
+    // The plan's sources re-run the command rule on every new current row.
+    void LigaRegraComandos();
+    bool comandosProntos_ = false; // the rule runs once every room is built
 };
 
 // Shown when the screen is opened from another one while a plan is being edited.

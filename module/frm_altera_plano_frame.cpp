@@ -29,6 +29,7 @@ TfrmAlteraPlano::TfrmAlteraPlano(TComponent* owner, std::string name)
         built.push_back(room);
     }
     ArrumaBarra();
+    LigaRegraComandos();
     // Each page change loads the page's set, once every page is there.
     pgcPadrao->OnChange = [this](TComponent* s) { pgcPadraoChange(s); };
     pgcPadrao->SetActivePage(tshPadrao);
@@ -61,24 +62,11 @@ void TfrmAlteraPlano::CriaBarraEMenus() {
 }
 
 void TfrmAlteraPlano::ArrumaBarra() {
-    // Toolbar: the base's command buttons, the maintenance commands, then print, help and close.
-    for (TControl* last : {static_cast<TControl*>(sbtImprimir), static_cast<TControl*>(sbtAjuda),
-                           static_cast<TControl*>(sbtFechar), static_cast<TControl*>(lblTela)}) {
-        last->SetParent(nullptr);
-        last->SetParent(panMenu);
-    }
-    int left = 2;
-    for (TControl* c : panMenu->ChildControls()) {
-        if (c == lblTela)
-            continue;
-        c->SetBounds(left, 2, 21, 21);
-        left += 22;
-    }
-    lblTela->SetBounds(left + 8, 6, 60, 13);
-
+    // The base has laid the toolbar out with the rooms' buttons in it; the picture the services
+    // grid draws sits hidden past the screen code.
     imgObserv = &Make<TImage>("imgObserv");
     imgObserv->SetParent(panMenu);
-    imgObserv->SetBounds(left + 80, 4, 16, 16);
+    imgObserv->SetBounds(ToolbarEnd() + 12, 4, 16, 16);
     imgObserv->Picture().SetSize(16, 16);
     imgObserv->SetVisible(false);
 }

@@ -23,6 +23,7 @@ void TfrmAlteraPlano::FormCreate(TComponent* sender) {
     boActive = false;
     for (TScreenRoom* room : Rooms())
         room->RoomFormCreate();
+    HabilitaComandos();
 }
 
 void TfrmAlteraPlano::FormActivate(TComponent* sender) {
@@ -110,50 +111,6 @@ void TfrmAlteraPlano::FormClose(TComponent* sender, TCloseAction& action) {
     // The next screen is a new one: its first activation runs again.
     boPrimVez = true;
     TfrmPadraoGrid::FormClose(sender, action);
-}
-
-void TfrmAlteraPlano::dtsPadraoStateChange(TDataSource& source) {
-    TfrmPadraoGrid::dtsPadraoStateChange(source);
-    TravaCabecalho();
-    HabilitaComandosClasse();
-}
-
-void TfrmAlteraPlano::sbtAlterarClick(TComponent* sender) {
-    TfrmPadraoGrid::sbtAlterarClick(sender);
-    if (pgcPadrao->ActivePage() == tshPadrao && cdsPrevisaoPax->Active())
-        dbgPadrao->SetSelectedField(&cdsPrevisaoPax->FieldByName("QTTOTPAXAT"));
-    else if (pgcPadrao->ActivePage() == tshTrocaPref && edtSgEquip->CanFocus())
-        edtSgEquip->SetFocus();
-}
-
-void TfrmAlteraPlano::sbtExcluirClick(TComponent*) {
-    if (pgcPadrao->ActivePage() == tshPadrao)
-        ExcluiPrevPax();
-    else if (pgcPadrao->ActivePage() == tshServico)
-        ExcluiServico();
-}
-
-void TfrmAlteraPlano::sbtIncluirClick(TComponent* sender) {
-    TfrmPadraoGrid::sbtIncluirClick(sender);
-    if (pgcPadrao->ActivePage() == tshServico && cdsServPlano->Active()) {
-        dbgServPlanoLog->SetSelectedField(&cdsServPlano->FieldByName("CDARVSERV"));
-        if (dbgServPlanoLog->CanFocus())
-            dbgServPlanoLog->SetFocus();
-        TestaTabPrecoSe();
-        ValidaServFat();
-    }
-    TfrmPadraoGrid::sbtIncluirClick(sender);
-}
-
-void TfrmAlteraPlano::sbtConfirmarClick(TComponent* sender) {
-    TField& code = cdsServPlano->FieldByName("CDSERVICO");
-    struct TDetached {
-        TField& field;
-        TField::ChangeEvent kept;
-        ~TDetached() { field.OnChange = std::move(kept); }
-    } detached{code, std::move(code.OnChange)};
-    code.OnChange = nullptr;
-    TfrmPadraoGrid::sbtConfirmarClick(sender);
 }
 
 void TfrmAlteraPlano::dbgPadraoKeyPress(TComponent* sender, char32_t& key) {

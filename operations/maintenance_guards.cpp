@@ -76,7 +76,11 @@ bool TMaintenanceGuards::Vd_PeriodoFaturamento(TClientDataSet* dataSet) {
 }
 
 void TMaintenanceGuards::verificaNFsGeradas(bool currentClassOnly) {
-    TClientDataSet& forecast = *screen_.cdsPrevisaoPax;
+    TClientDataSet* keyed = screen_.cdsPrevisaoPax;
+    if (!currentClassOnly && (!keyed->Active() || keyed->IsEmpty()) && screen_.cdsPlanoVoo &&
+        screen_.cdsPlanoVoo->Active() && !screen_.cdsPlanoVoo->IsEmpty())
+        keyed = screen_.cdsPlanoVoo;
+    TClientDataSet& forecast = *keyed;
     Variant cls =
         currentClassOnly ? Variant(forecast.FieldByName("CDCLASSE").AsString()) : Variant("T");
     Variant result;

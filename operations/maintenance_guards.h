@@ -21,6 +21,7 @@ struct TGuardScreen {
     TClientDataSet* cdsParamComisAux = nullptr; // re-read for the header's branch
     TClientDataSet* cdsPrevisaoPax = nullptr;   // its current record keys the invoice check
     TClientDataSet* cdsServPlano = nullptr;     // cancelled when billed deliveries block
+    TClientDataSet* cdsPlanoVoo = nullptr;      // keys the all-classes check without a forecast
     TClientDataSet* cdsServFatur = nullptr;     // one field, QUANT (DefineServFatur)
     TClientDataSet* cdsCompanhia = nullptr;     // CDCIA of the header's airline
     std::function<std::string()> branch;        // medFilial's text
@@ -40,6 +41,8 @@ public:
     // nobody may release shows Periodo_bloq and aborts the action.
     bool Vd_PeriodoFaturamento(TClientDataSet* dataSet);
     // Aborts with NFGERADA when the plan (its current class only, or any class) has invoices.
+    // The forecast's current row gives the plan; for all classes of a plan without forecast
+    // rows the flight data's row does (when given).
     void verificaNFsGeradas(bool currentClassOnly);
     // Where the header branch's parameters ask for it (IDBLOQDELCOMPFA "S"), aborts with
     // ServFatu, cancelling cdsServPlano's pending change, when the segment's deliveries have a

@@ -17,6 +17,7 @@ void TOperationsRoom::Build() {
     guarded.cdsParamComisAux = frm.cdsParamComisAux;
     guarded.cdsPrevisaoPax = frm.cdsPrevisaoPax;
     guarded.cdsServPlano = frm.cdsServPlano;
+    guarded.cdsPlanoVoo = frm.cdsPlanoVoo;
     guarded.cdsServFatur = cdsServFatur;
     guarded.cdsCompanhia = frm.cdsCompanhia;
     guarded.branch = [this] { return frm.medFilial->Text(); };
@@ -28,56 +29,35 @@ void TOperationsRoom::Build() {
     };
     guards_ = std::make_unique<TMaintenanceGuards>(std::move(guarded));
 
-    auto button = [this](const char* name, const char* hint) {
-        TButtonFlat* b = &frm.Make<TButtonFlat>(name);
-        b->SetParent(frm.panMenu);
-        b->SetHint(hint);
-        b->SetShowHint(true);
-        b->SetEnabled(false);
-        return b;
-    };
-    sbtExcluiVoo = button("sbtExcluiVoo", "Excluir Vôo");
-    sbtCancelClass = button("sbtCancelClass", "Cancelar Classe");
-    sbtCancelServ = button("sbtCancelServ", "Cancelar Serviço");
-    sbtRegeraPlano = button("sbtRegeraPlano", "Regerar Serviços do Plano de Vôo");
-
     auto item = [this](const char* name, const char* caption) {
         TMenuItem* i = &frm.Make<TMenuItem>(name);
         i->SetCaption(caption);
+        i->SetEnabled(false);
         return i;
     };
     mnuSepManutencao = item("mnuSepManutencao", "-");
+    mnuSepManutencao->SetEnabled(true);
     mnuExcluiVoo = item("mnuExcluiVoo", "E&xcluir Vôo");
     mnuCancelClass = item("mnuCancelClass", "Cance&la Classe");
     mnuCancelServ = item("mnuCancelServ", "Cancela Se&rviço");
     mnuRegerarPlanodeVoo = item("mnuRegerarPlanodeVoo", "Re&gerar Serviços do Plano de Vôo");
     frm.mnuManutencao->Add(mnuSepManutencao);
-    mnuCancelClass->OnClick = [this](TComponent* s) { frm.sbtCancelClassClick(s); };
-    // Each button does what its menu item does, whatever handler the item carries by then.
-    for (auto [entry, b] : {std::pair{mnuExcluiVoo, sbtExcluiVoo},
-                            {mnuCancelClass, sbtCancelClass},
-                            {mnuCancelServ, sbtCancelServ},
-                            {mnuRegerarPlanodeVoo, sbtRegeraPlano}}) {
+    for (TMenuItem* entry : {mnuExcluiVoo, mnuCancelClass, mnuCancelServ, mnuRegerarPlanodeVoo})
         frm.mnuManutencao->Add(entry);
-        entry->SetEnabled(false);
-        b->OnClick = [entry = entry](TComponent* s) {
-            if (entry->OnClick)
-                entry->OnClick(s);
-        };
-    }
+    mnuExcluiVoo->OnClick = [this](TComponent* s) { sbtExcluiVooClick(s); };
+    mnuCancelClass->OnClick = [this](TComponent* s) { frm.sbtCancelClassClick(s); };
+    mnuRegerarPlanodeVoo->OnClick = [this](TComponent* s) { mnuRegerarPlanodeVooClick(s); };
+    // Each button does what its menu item does and follows it (the base's toolbar).
+    sbtExcluiVoo = frm.AddToolButton("sbtExcluiVoo", "Excluir Vôo", mnuExcluiVoo);
+    sbtCancelClass = frm.AddToolButton("sbtCancelClass", "Cancelar Classe", mnuCancelClass);
+    sbtCancelServ = frm.AddToolButton("sbtCancelServ", "Cancelar Serviço", mnuCancelServ);
+    sbtRegeraPlano = frm.AddToolButton("sbtRegeraPlano", "Regerar Serviços do Plano de Vôo",
+                                       mnuRegerarPlanodeVoo);
 }
 
 void TOperationsRoom::HabilitaComando(TMenuItem* entry, bool enabled) {
-    entry->SetEnabled(enabled);
-    TSpeedButton* button = entry == mnuExcluiVoo           ? sbtExcluiVoo
-                           : entry == mnuCancelClass       ? sbtCancelClass
-                           : entry == mnuCancelServ        ? sbtCancelServ
-                           : entry == mnuRegerarPlanodeVoo ? sbtRegeraPlano
-                                                           : frm.ButtonOf(entry);
-    if (button)
-        button->SetEnabled(enabled);
+    frm.SetCommandEnabled(entry, enabled);
 }
-
 bool TOperationsRoom::Vd_PeriodoFaturamento(TClientDataSet* dataSet) {
     return guards_->Vd_PeriodoFaturamento(dataSet);
 }

@@ -38,9 +38,25 @@ public:
     void ValidaServFat();
     TMaintenanceGuards& Guards() { return *guards_; }
 
+    // --- The plan-wide commands (operations/plan_commands.cpp) ----------------------------------
+    // Deletes the flight's plan: invoices, breakdown, past plan, the deadline before take-off
+    // (asked), the billing lock, the question; then the server's deletion, the active page read
+    // again and the header back to the airline's entry.
+    void sbtExcluiVooClick(TComponent* sender);
+    // Regenerates the plan's services for every class of the forecast: invoices, the question,
+    // the billing lock; the server's answer replaces the services and the forecast. A refusal
+    // shows the message the server names and leaves both sets as they were.
+    void mnuRegerarPlanodeVooClick(TComponent* sender);
+    // The verify command: the active page's set read again for the selected segment (nothing
+    // without one), the header coloured again.
+    void RecarregaPaginaAtiva(TComponent* sender);
+
 protected:
     void Build() override;
 
 private:
+    // The moment after which a deletion asks first: the header's plan date at the take-off
+    // ("0000" when empty) less the airline's limit hours.
+    TDateTime HorarioLimiteExclusao() const;
     std::unique_ptr<TMaintenanceGuards> guards_;
 };

@@ -36,12 +36,11 @@ bool TPlanRoom::PlanoEmEdicao() const {
            (frm.dtsPadrao->DataSet() && frm.dtsPadrao->DataSet()->Editing());
 }
 
-void TPlanRoom::TravaCabecalho() {
-    const bool editing = PlanoEmEdicao();
+void TPlanRoom::TravaCabecalho(bool enabled, bool branch) {
+    panPlaVooCia->SetEnabled(enabled);
     for (TControl* control : std::initializer_list<TControl*>{
              depPlanoVoo, lblDtPlan, medSgCia, btpCia, medNrVoo, btpVoo, cbbTrecho, lblCia})
-        control->SetEnabled(!editing);
-    const bool branch = !editing && !ModuFili();
+        control->SetEnabled(enabled);
     for (TControl* control : std::initializer_list<TControl*>{medFilial, btpFilial, lblFilial})
         control->SetEnabled(branch);
 }

@@ -107,6 +107,7 @@ void TPlanRoom::medSgCiaExit(TComponent*) {
 
 void TPlanRoom::medNrVooChange(TComponent*) {
     cbbTrecho->Items().Clear();
+    frm.HabilitaComandos();
 }
 
 void TPlanRoom::medNrVooKeyPress(TComponent*, char32_t& key) {

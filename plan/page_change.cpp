@@ -19,19 +19,13 @@ struct TSegmentKey {
 };
 } // namespace
 
-void TPlanRoom::HabilitaItensPagina() {
-    const bool segments = cbbTrecho->Items().Count() > 0;
-    for (TMenuItem* item : {frm.mnuPrevPax, frm.mnuServico, frm.mnuTrocaPref})
-        item->SetEnabled(segments);
-}
-
 void TPlanRoom::panPlaVooCiaEnter(TComponent*) {
     frm.dtsPadrao->SetDataSet(cdsPrevisaoPax);
     frm.pgcPadrao->SetActivePage(frm.tshPadrao);
     for (TClientDataSet* cds : {cdsPrevisaoPax, cdsServPlano, cdsPlanoVoo, cdsLogPrevPax})
         cds->Close();
-    frm.HabilitaComando(frm.mnuExcluiVoo, false);
-    HabilitaItensPagina();
+    // The plan's sets are closed: no flight deletion, and the page items follow the list.
+    frm.HabilitaComandos();
 }
 
 void TPlanRoom::panPlaVooCiaExit(TComponent*) {
@@ -53,7 +47,7 @@ void TPlanRoom::panPlaVooCiaExit(TComponent*) {
         cdsPrevisaoPax->SetData(plan[0]);
         cdsPlanoVoo->SetData(plan[1]);
     }
-    HabilitaItensPagina();
+    frm.HabilitaComandos();
     ColoreVooTrecho();
 }
 

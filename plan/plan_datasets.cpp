@@ -191,7 +191,8 @@ void TfrmAlteraPlano::CriaConjuntosPlano() {
     dtsPrevPax = source("dtsPrevPax", cdsPrevisaoPax);
     dtsServPlano = source("dtsServPlano", cdsServPlano);
     dtsPlanoVoo = source("dtsPlanoVoo", cdsPlanoVoo);
-    // Editing any plan set locks the header; the pages' own state handling comes on top.
+    // Editing any plan set locks the header and switches the commands (the screen's one rule);
+    // the pages' own state handling comes on top.
     for (TDataSource* dts : {dtsPrevPax, dtsServPlano, dtsPlanoVoo})
-        dts->OnStateChange = [this](TDataSource&) { TravaCabecalho(); };
+        dts->OnStateChange = [this](TDataSource&) { HabilitaComandos(); };
 }

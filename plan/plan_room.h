@@ -71,9 +71,9 @@ public:
     void panPlaVooCiaExit(TComponent* sender);
     void pgcPadraoChange(TComponent* sender);
     void ColoreVooTrecho();
-    // Every header control disabled while a plan set is being edited or inserted; enabled
-    // otherwise, the branch field and its search button only while ModuFili is false.
-    void TravaCabecalho();
+    // The header panel and its controls enabled or not, the branch field and its search button
+    // as `branch` says (the command rule decides both, module/command_rule.h).
+    void TravaCabecalho(bool enabled, bool branch);
 
     // True while a plan set (or the data source's set) is being edited or inserted.
     bool PlanoEmEdicao() const;
@@ -90,6 +90,5 @@ protected:
     void Build() override;
 
 private:
-    void CriaCabecalho();       // plan/header_panel.cpp
-    void HabilitaItensPagina(); // the three page items follow the segment list
+    void CriaCabecalho(); // plan/header_panel.cpp
 };

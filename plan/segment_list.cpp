@@ -31,6 +31,7 @@ void TPlanRoom::cdsVooTrechoAfterOpen(TClientDataSet& cds) {
     if (cbbTrecho->Items().Count() > 0)
         cbbTrecho->SetItemIndex(0);
     StLocalCriacao.clear();
+    frm.HabilitaComandos();
 }
 
 void TPlanRoom::SelecionaTrecho(const std::string& route) {

@@ -270,19 +270,6 @@ void TServicesPage::cdsServPlanoAfterScroll(TClientDataSet& cds) {
     MostraPassageiro();
 }
 
-void TServicesPage::dtsServPlanoDataChange(TDataSource&, TField*) {
-    TClientDataSet& cds = *frm.cdsServPlano;
-    const bool pending = cds.State() == TDataSetState::dsBrowse && !cds.IsEmpty() &&
-                         cds.FieldByName("IDSITSERSP").AsString() == "1";
-    const bool shown = frm.pgcPadrao->ActivePage() == tshServico;
-    if (frm.mnuCancelServ)
-        frm.HabilitaComando(frm.mnuCancelServ, pending && shown);
-    if (frm.dtsPadrao->DataSet() != &cds)
-        return;
-    frm.SetCommandEnabled(frm.mnuAlterar, pending);
-    frm.SetCommandEnabled(frm.mnuExcluir, false);
-}
-
 void TServicesPage::dtsServPlanoStateChange(TDataSource&) {
     TClientDataSet& cds = *frm.cdsServPlano;
     const TDataSetState state = cds.State();

@@ -141,9 +141,6 @@ void TServicesPage::CriaConjuntosServico() {
             header(s);
         dtsServPlanoStateChange(s);
     };
-    frm.dtsServPlano->OnDataChange = [this](TDataSource& s, TField* f) {
-        dtsServPlanoDataChange(s, f);
-    };
     cds.BeforeDelete = [this](TClientDataSet& s) { cdsServPlanoBeforeDelete(s); };
     cds.AfterDelete = [this](TClientDataSet& s) { cdsServPlanoAfterDelete(s); };
 }

@@ -87,9 +87,6 @@ public:
     void cdsServPlanoBeforePost(TClientDataSet& dataSet);
     void cdsServPlanoAfterPost(TClientDataSet& dataSet);
     void cdsServPlanoAfterScroll(TClientDataSet& dataSet);
-    // The cancel command and the base alter command only for a browsed pending row; the base
-    // delete command never on this page.
-    void dtsServPlanoDataChange(TDataSource& source, TField* field);
     // The code column takes typing only on a new row and shows its button while a row is
     // changed; the strip's controls work when there are rows or one is being inserted.
     void dtsServPlanoStateChange(TDataSource& source);

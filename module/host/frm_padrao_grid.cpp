@@ -40,6 +40,7 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent* owner, std::string name)
     sbtFechar = AddButton(panMenu, "sbtFechar", "Fechar");
     lblTela = &Make<TLabel>("lblTela");
     lblTela->SetParent(panMenu);
+    LayoutToolbar();
 
     panNavigator = &Make<TPanel>("panNavigator");
     panNavigator->SetParent(this);
@@ -111,6 +112,45 @@ void TfrmPadraoGrid::Pair(TMenuItem* entry, TButtonFlat* button, TNotifyEvent st
     entry->OnClick = step;
     button->OnClick = std::move(step);
     buttons_[entry] = button;
+}
+
+TButtonFlat* TfrmPadraoGrid::AddToolButton(const std::string& name, const std::string& hint,
+                                           TMenuItem* entry) {
+    TButtonFlat* button = &Make<TButtonFlat>(name);
+    button->SetParent(panMenu);
+    button->SetHint(hint);
+    button->SetShowHint(true);
+    // Print, help, close and the screen code stay at the end.
+    for (TControl* last : {static_cast<TControl*>(sbtImprimir), static_cast<TControl*>(sbtAjuda),
+                           static_cast<TControl*>(sbtFechar), static_cast<TControl*>(lblTela)}) {
+        last->SetParent(nullptr);
+        last->SetParent(panMenu);
+    }
+    if (entry) {
+        button->OnClick = [entry](TComponent* s) {
+            if (entry->OnClick)
+                entry->OnClick(s);
+        };
+        button->SetEnabled(entry->Enabled());
+        buttons_[entry] = button;
+    }
+    LayoutToolbar();
+    return button;
+}
+
+void TfrmPadraoGrid::LayoutToolbar() {
+    int left = 2;
+    for (TControl* c : panMenu->ChildControls()) {
+        if (!dynamic_cast<TSpeedButton*>(c))
+            continue;
+        c->SetBounds(left, 2, 21, 21);
+        left += 22;
+    }
+    lblTela->SetBounds(left + 8, 6, 60, 13);
+}
+
+int TfrmPadraoGrid::ToolbarEnd() const {
+    return lblTela->Left() + lblTela->Width();
 }
 
 TSpeedButton* TfrmPadraoGrid::ButtonOf(TMenuItem* entry) const {

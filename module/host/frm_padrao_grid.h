@@ -39,6 +39,14 @@ public:
     // Enable a command: its menu entry and its toolbar button together.
     void SetCommandEnabled(TMenuItem* entry, bool enabled);
     TSpeedButton* ButtonOf(TMenuItem* entry) const;
+    // A toolbar button of the screen's own, after the command buttons and the ones added before
+    // it and ahead of print, help and close; the toolbar is laid out again. With `entry` the
+    // button does what the entry does (whatever handler the entry carries when clicked) and
+    // SetCommandEnabled switches both; the button starts as the entry is.
+    TButtonFlat* AddToolButton(const std::string& name, const std::string& hint,
+                               TMenuItem* entry = nullptr);
+    // The right edge of the toolbar's last control (the screen-code label).
+    int ToolbarEnd() const;
 
     TDataSource* dtsPadrao;
     TMessages* msgPadrao;
@@ -77,12 +85,17 @@ public:
     // Enter in the grid while its set is edited moves to the next column.
     virtual void dbgPadraoKeyPress(TComponent* sender, char32_t& key);
 
+protected:
+    // The base's availability of its commands from dtsPadrao's state (above).
+    void BaseStateChange();
+
 private:
     TMenuItem* AddEntry(TMenuItem* menu, const std::string& name, const std::string& captionKey);
     TButtonFlat* AddButton(TWinControl* parent, const std::string& name,
                            const std::string& hintKey);
     void Pair(TMenuItem* entry, TButtonFlat* button, TNotifyEvent step);
-    void BaseStateChange();
+    // The buttons side by side in their order, the screen-code label after them.
+    void LayoutToolbar();
     TClientDataSet* Set() const;
     std::map<TMenuItem*, TSpeedButton*> buttons_;
 };

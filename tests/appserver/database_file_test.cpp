@@ -32,7 +32,8 @@ TEST_P(DatabaseFileTest, ADeletedOrReplacedFileIsReportedAtEachRequest) {
                                  "o servidor.");
     client.Login("ANA", FixturePassword(), "0001");
     EXPECT_EQ(client.last.status, 503u);
-    EXPECT_EQ(client.Send(http::verb::get, "/health", "").status, 200u);
+    // Nor is the server fit for a balancer's calls.
+    EXPECT_EQ(client.Send(http::verb::get, "/health", "").status, 503u);
 
     std::filesystem::rename(Path() + ".copy", Path());
     RpcAnswer replaced = client.Rpc(token, "GetParamComis", {"0001"});

@@ -93,7 +93,7 @@ TEST_P(DemoTest, EveryPlanOfTheWeekReadsBackValid) {
             }
         }
     }
-    EXPECT_EQ(segments, 15 * 7);
+    EXPECT_EQ(segments, (15 + 8) * 7); // and the eight flights of the regeneration's refusals
     EXPECT_GT(services, 1000);
     EXPECT_EQ(situations, (std::set<std::string>{"1", "2", "3", "4"}));
     EXPECT_GT(cancelledClasses, 0);

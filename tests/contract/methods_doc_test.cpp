@@ -14,6 +14,7 @@
 #include "contract/flight.h"
 #include "contract/forecast.h"
 #include "contract/methods.h"
+#include "contract/planwide.h"
 #include "contract/services.h"
 
 namespace {
@@ -112,6 +113,8 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
     std::vector<const contract::Packet*> tabled;
     methods.insert(methods.end(), std::begin(contract::FlightMethods),
                    std::end(contract::FlightMethods));
+    methods.insert(methods.end(), std::begin(contract::PlanwideMethods),
+                   std::end(contract::PlanwideMethods));
     for (const contract::Method* m : methods) {
         SCOPED_TRACE(m->name);
         const Section section = ReadSection(doc, m->name);

@@ -14,6 +14,7 @@
 #include "desktop/login_dialog.h"
 #include "desktop_fixture.h"
 #include "module/host/login.h"
+#include "module/server/net_connection.h"
 #include "platform/data/exceptions.h"
 #include "server_fixture.h"
 
@@ -90,6 +91,43 @@ TEST_F(LoginTest, ASessionFillsTheLoginContext) {
     EXPECT_EQ(WebURL(), server.Server().Host());
     EXPECT_EQ(WebPort(), server.Server().Port());
     EXPECT_EQ(login.sessionToken.size(), 64u);
+}
+
+// A list of servers: the first that answers opens the session; the screens get the list, and
+// the logout ends the session.
+TEST_F(LoginTest, AListOfServersGoesOnPastOneThatIsDownAndTheLogoutEndsTheSession) {
+    TFixtureServer server;
+    THostConfig config = server.Config();
+    const std::string up = server.Server().Host() + ":" + std::to_string(server.Server().Port());
+    config.serverHost = "127.0.0.1:1, " + up;
+    OpenHostSession(config, server.Password());
+    EXPECT_EQ(WebURL(), config.serverHost);
+    const std::string token = SessionToken();
+    ASSERT_EQ(token.size(), 64u);
+    TNetConnection net;
+    net.SetHost(WebURL());
+    net.SetPort(WebPort());
+    net.Connect();
+    EXPECT_EQ(net.Where(), up);
+    EXPECT_NO_THROW(net.Call("GetParamComis", {"0001"}));
+
+    CloseHostSession();
+    EXPECT_EQ(SessionToken(), "");
+    try {
+        net.Call("GetParamComis", {"0001"});
+        ADD_FAILURE() << "the session outlived the logout";
+    } catch (const EServerError& e) {
+        EXPECT_EQ(e.Status(), 401);
+    }
+
+    config.serverHost = "127.0.0.1:1,servidor:porta";
+    try {
+        OpenHostSession(config, server.Password());
+        ADD_FAILURE() << "a wrong entry was taken";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "A porta porta do servidor de aplicação servidor não é uma porta válida.");
+    }
 }
 
 TEST_F(LoginTest, ARefusedLoginSaysWhyAndLeavesNoSession) {

@@ -69,6 +69,45 @@ TEST_F(PadraoGridTest, CommandsFollowTheStateOfTheirDataSource) {
     EXPECT_EQ(Commands(), "-------");
 }
 
+TEST_F(PadraoGridTest, AScreensOwnButtonsGoBeforePrintHelpAndCloseAndFollowTheirEntries) {
+    TMenuItem* first = &screen->Make<TMenuItem>("mnuPrimeiro");
+    TMenuItem* second = &screen->Make<TMenuItem>("mnuSegundo");
+    second->SetEnabled(false);
+    screen->mnuManutencao->Add(first);
+    screen->mnuManutencao->Add(second);
+    std::string clicked;
+    first->OnClick = [&](TComponent*) { clicked += "first;"; };
+    TButtonFlat* a = screen->AddToolButton("sbtPrimeiro2", "Primeiro comando", first);
+    TButtonFlat* b = screen->AddToolButton("sbtSegundo", "Segundo comando", second);
+    std::string order;
+    int left = -1;
+    for (TControl* c : screen->panMenu->ChildControls()) {
+        order += c->Name() + ";";
+        EXPECT_GT(c->Left(), left) << c->Name();
+        left = c->Left();
+    }
+    EXPECT_EQ(order, "sbtIncluir;sbtAlterar;sbtExcluir;sbtLocalizar;sbtConfirmar;sbtCancelar;"
+                     "sbtVerificar;sbtPrimeiro2;sbtSegundo;sbtImprimir;sbtAjuda;sbtFechar;"
+                     "lblTela;");
+    EXPECT_EQ(a->Hint(), "Primeiro comando");
+    EXPECT_EQ(a->Width(), 21);
+    EXPECT_EQ(screen->sbtImprimir->Left(), b->Left() + 22);
+    EXPECT_EQ(screen->ToolbarEnd(), screen->lblTela->Left() + screen->lblTela->Width());
+    // Each does what its entry does and takes its entry's state.
+    EXPECT_TRUE(a->Enabled());
+    EXPECT_FALSE(b->Enabled());
+    EXPECT_TRUE(a->UserClick());
+    EXPECT_EQ(clicked, "first;");
+    screen->SetCommandEnabled(first, false);
+    EXPECT_FALSE(a->Enabled());
+    EXPECT_FALSE(first->Enabled());
+    // A handler given to the entry later is the one the button runs.
+    second->OnClick = [&](TComponent*) { clicked += "second;"; };
+    screen->SetCommandEnabled(second, true);
+    EXPECT_TRUE(b->UserClick());
+    EXPECT_EQ(clicked, "first;second;");
+}
+
 TEST_F(PadraoGridTest, IncludeTypedIntoTheGridAndConfirmPosts) {
     std::string events;
     cds->AfterInsert = [&](TClientDataSet&) { events += "AfterInsert;"; };

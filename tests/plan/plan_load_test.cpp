@@ -79,7 +79,10 @@ TEST_F(PlanLoadTest, PagesLoadTheirSetsOnEveryEntryAndTheHeaderClosesThem) {
     EXPECT_EQ(Frm().dtsPadrao->DataSet(), Frm().cdsPrevisaoPax);
     EXPECT_FALSE(Frm().mnuExcluiVoo->Enabled());
     EXPECT_FALSE(Frm().sbtExcluiVoo->Enabled());
-    EXPECT_TRUE(Frm().mnuServico->Enabled()); // the list still has segments
+    // The list still has segments, but the services and flight pages need the forecast's rows.
+    EXPECT_TRUE(Frm().mnuPrevPax->Enabled());
+    EXPECT_FALSE(Frm().mnuServico->Enabled());
+    EXPECT_FALSE(Frm().mnuTrocaPref->Enabled());
     EXPECT_EQ(Errors(), "");
 }
 
@@ -97,16 +100,19 @@ TEST_F(PlanLoadTest, WithoutASegmentNothingIsAskedAndThePlanStaysClosed) {
     EXPECT_EQ(Frm().medSgCia->Font().Color(), clWindowText);
     EXPECT_EQ(Errors(), "");
 
-    // A flight typed over a loaded one empties the list; its page item still works, and asks
-    // nothing either.
+    // A flight typed over a loaded one empties the list, and the page items go off with it:
+    // the services page is neither shown nor asked for.
     ASSERT_TRUE(Frm().pgcPadrao->UserSelectPage(0));
     Type(*Frm().medNrVoo, "1234");
     Frm().cbbTrecho->UserFocus();
     ASSERT_TRUE(LeaveHeader()) << Errors();
+    EXPECT_TRUE(Frm().mnuServico->Enabled());
     Type(*Frm().medNrVoo, "5");
     EXPECT_EQ(Segments(), "");
-    ASSERT_TRUE(Frm().mnuServico->UserClick()) << Errors();
-    EXPECT_EQ(Frm().pgcPadrao->ActivePage(), Frm().tshServico);
+    EXPECT_FALSE(Frm().mnuPrevPax->Enabled());
+    EXPECT_FALSE(Frm().mnuServico->Enabled());
+    Frm().mnuServico->UserClick();
+    EXPECT_EQ(Frm().pgcPadrao->ActivePage(), Frm().tshPadrao);
     EXPECT_EQ(Calls("GetServPlano"), 0);
     EXPECT_TRUE(PlanClosed());
     EXPECT_EQ(Errors(), "");

@@ -132,6 +132,47 @@ TEST_F(ServicesScreenTest, TheIncludeAndConfirmCommandsAddAService) {
     EXPECT_EQ(Stored("SELECT CAST(COUNT(*) AS TEXT) FROM SERVPLANO"), "2");
 }
 
+TEST_F(ServicesScreenTest, IncludeTwiceKeepsThePendingServiceOnItsCodeColumn) {
+    ASSERT_TRUE(Frm().sbtIncluir->UserClick()) << Errors();
+    ASSERT_EQ(Cds().State(), TDataSetState::dsInsert);
+    ASSERT_TRUE(Application->RunUserAction([&] {
+        F("CDARVSERV").SetAsString("1.01.002");
+        Frm().Vd_CdServico(false);
+    })) << Errors();
+    // The command again while the service is pending: the same row, unposted.
+    ASSERT_TRUE(Frm().mnuIncluir->UserClick()) << Errors();
+    EXPECT_EQ(Cds().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(F("DSSERVICO").AsString(), "Lanche frio");
+    EXPECT_EQ(Frm().dbgServPlanoLog->SelectedField(), &F("CDARVSERV"));
+    EXPECT_EQ(Calls("SetServPlano"), 0);
+    ASSERT_TRUE(Frm().sbtCancelar->UserClick()) << Errors();
+    EXPECT_EQ(Rows(Cds(), {"CDSERVICO"}), "S001");
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(ServicesScreenTest, ConfirmDetachesTheCodeHandlerAndAttachesItAgainAfterAFailure) {
+    ASSERT_TRUE(NewService("1.01.002")) << Errors();
+    ASSERT_TRUE(Application->RunUserAction([&] { F("IDTIPSCBOSP").SetAsString("5"); }));
+    // What the checks before the post find: whether the code handler is attached then.
+    std::string during;
+    const TClientDataSet::Event checks = Cds().BeforePost;
+    Cds().BeforePost = [&](TClientDataSet& s) {
+        during = F("CDSERVICO").OnChange ? "attached" : "detached";
+        checks(s);
+    };
+    EXPECT_FALSE(Frm().sbtConfirmar->UserClick());
+    Cds().BeforePost = checks;
+    EXPECT_EQ(during, "detached");
+    EXPECT_NE(Errors().find("A Qtde.Fixa ou Qtde. Stand-by deve ser informada."), std::string::npos)
+        << Errors();
+    ASSERT_EQ(Cds().State(), TDataSetState::dsInsert);
+    // Attached again: a new code typed on the pending row clears what the old one brought.
+    ASSERT_TRUE(F("CDSERVICO").OnChange);
+    ASSERT_TRUE(Application->RunUserAction([&] { F("CDSERVICO").SetAsString("S003"); }));
+    EXPECT_EQ(F("DSSERVICO").AsString(), "");
+    Cds().Cancel();
+}
+
 TEST_F(ServicesScreenTest, WithoutAPriceTableInForceNothingIsIncluded) {
     db_->Exec("DELETE FROM ITTABPRECOSE");
     db_->Exec("DELETE FROM TABPRECOSE");
