@@ -24,10 +24,9 @@ UnitPrices ProportionalPrices(Connection& db, const PlanKey& key, const PriceIte
         throw MethodError(HashForm("Eser_Prpax", item.service));
     std::vector<Variant> values = key.Values();
     values.push_back(item.cls);
-    const Variant passengers =
-        db.Value("SELECT QTTOTPAXAT FROM PREVISAOPAX WHERE " + PlanKeyWhere() +
-                     " AND CDCLASSE = :k",
-                 values, FieldKind::Number);
+    const Variant passengers = db.Value("SELECT QTTOTPAXAT FROM PREVISAOPAX WHERE " +
+                                            PlanKeyWhere() + " AND CDCLASSE = :k",
+                                        values, FieldKind::Number);
     const double p = NumberOr0(passengers);
     const DataPacket bands = db.Query(
         "SELECT VRPRURESE, VRPRUDOLSE FROM PRECOPROP WHERE CDFILIAL = :f AND CDCIA = :c AND "
@@ -45,8 +44,8 @@ UnitPrices ProportionalPrices(Connection& db, const PlanKey& key, const PriceIte
 
 UnitPrices ResolveUnitPrices(Connection& db, const PlanKey& key, const PriceItem& item,
                              bool bothCurrencies) {
-    UnitPrices prices = item.type == "3" ? ProportionalPrices(db, key, item)
-                                         : UnitPrices{item.local, item.dollar};
+    UnitPrices prices =
+        item.type == "3" ? ProportionalPrices(db, key, item) : UnitPrices{item.local, item.dollar};
     if (!bothCurrencies) {
         if (prices.local <= 0)
             throw MethodError(HashForm("Eser_PreDa", item.service));
@@ -56,13 +55,11 @@ UnitPrices ResolveUnitPrices(Connection& db, const PlanKey& key, const PriceItem
         throw MethodError(HashForm("Eser_PreDa", item.service));
     if (prices.local > 0 && prices.dollar > 0)
         return prices;
-    const Variant index =
-        db.Value("SELECT VRINDICE FROM INDICEFIN WHERE DTINDICE = :d", {key.date},
-                 FieldKind::Number);
-    const bool national =
-        db.Value("SELECT IDTIPMANUAL FROM SERVICO WHERE CDSERVICO = :s", {item.service},
-                 FieldKind::Text)
-            .AsString() != "2";
+    const Variant index = db.Value("SELECT VRINDICE FROM INDICEFIN WHERE DTINDICE = :d", {key.date},
+                                   FieldKind::Number);
+    const bool national = db.Value("SELECT IDTIPMANUAL FROM SERVICO WHERE CDSERVICO = :s",
+                                   {item.service}, FieldKind::Text)
+                              .AsString() != "2";
     if (prices.local <= 0) {
         if (index.IsNull() || index.AsDouble() <= 0) {
             if (national)

@@ -20,12 +20,12 @@ namespace appserver {
 class Connection;
 
 struct PriceItem {
-    std::string service;   // CDSERVICO
-    std::string table;     // NRTABPRECO
-    double local = 0;      // VRPRURESE
-    double dollar = 0;     // VRPRUDOLSE (0 when empty)
-    std::string type;      // IDTPPRECO
-    std::string cls;       // the plan's class the service is for
+    std::string service;    // CDSERVICO
+    std::string table;      // NRTABPRECO
+    double local = 0;       // VRPRURESE
+    double dollar = 0;      // VRPRUDOLSE (0 when empty)
+    std::string type;       // IDTPPRECO
+    std::string cls;        // the plan's class the service is for
     std::string proportion; // IDTIPSCBOSP of the plan's service
 };
 

@@ -63,8 +63,7 @@ CpuSample SampleCpu(const std::vector<int>& groups) {
     for (const Stat& st : all) {
         const bool member = std::find(members.begin(), members.end(), st.pid) != members.end() ||
                             std::find(members.begin(), members.end(), st.parent) != members.end();
-        if (member &&
-            (st.name == "postgres" || st.name == "ate-appserver" || st.name == "haproxy"))
+        if (member && (st.name == "postgres" || st.name == "ate-appserver" || st.name == "haproxy"))
             s.seconds[st.name] += st.seconds;
     }
     Stat self;

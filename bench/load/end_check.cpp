@@ -139,9 +139,15 @@ EndCheck CheckAgainstStore(const std::string& db, const Ledger& ledger,
             sent[key]; // in the store, never sent
     for (const auto& [key, counts] : sent) {
         auto it = stored.find(key);
+        const long inStore = it == stored.end() ? 0 : it->second;
+        if (std::get<2>(key) == "CancelClasseServPlano" && inStore < counts.accepted) {
+            // Every other write of the driver changes a row (a new remark, other passengers),
+            // so only a cancellation may be accepted with nothing to record.
+            c.emptyCancels += counts.accepted - inStore;
+            continue;
+        }
         Compare(c, std::get<2>(key) + " of " + std::get<0>(key) + " on " + std::get<1>(key),
-                it == stored.end() ? 0 : it->second, counts.accepted, counts.refused,
-                counts.unknown);
+                inStore, counts.accepted, counts.refused, counts.unknown);
     }
 
     // Unanswered writes that happened are counted from the history; below they only excuse.

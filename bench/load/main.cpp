@@ -243,9 +243,10 @@ int main(int argc, char** argv) {
                     check.accepted + check.refused + check.unknown, check.accepted, check.refused,
                     check.unknown, check.historyEntries);
         std::printf("  accepted and missing: %ld; stored twice or more: %ld; refused yet stored: "
-                    "%ld; unanswered that happened: %ld -> %s\n",
+                    "%ld; unanswered that happened: %ld; class cancellations with nothing "
+                    "left to cancel: %ld -> %s\n",
                     check.missing, check.doubled, check.refusedFound, check.unknownFound,
-                    check.Clean() ? "clean" : "NOT CLEAN");
+                    check.emptyCancels, check.Clean() ? "clean" : "NOT CLEAN");
         for (const auto& p : check.problems)
             std::printf("  %s\n", p.c_str());
 
@@ -270,6 +271,14 @@ int main(int argc, char** argv) {
                 {"login_failures", loginFailures},
                 {"writes_accepted", check.accepted},
                 {"end_check_clean", check.Clean()},
+                {"end_check",
+                 {{"missing", check.missing},
+                  {"doubled", check.doubled},
+                  {"refused_found", check.refusedFound},
+                  {"unanswered", check.unknown},
+                  {"unanswered_found", check.unknownFound},
+                  {"empty_cancels", check.emptyCancels},
+                  {"history_entries", check.historyEntries}}},
                 {"cores", cores},
                 {"kinds", Figures(all.Kinds())}};
             std::ofstream(o.figures, std::ios::app) << run.dump() << "\n";
