@@ -18,7 +18,10 @@ struct EndCheck {
     long doubled = 0;                            // writes the store holds more than once
     long refusedFound = 0;                       // refused writes the store holds anyway
     long unknownFound = 0;                       // unanswered writes that did happen (allowed)
-    std::vector<std::string> problems;           // the first few, in words
+    // Accepted class cancellations without a history entry: the class had nothing left to
+    // cancel (another operator had cancelled it), and a write that changes no row records none.
+    long emptyCancels = 0;
+    std::vector<std::string> problems; // the first few, in words
     bool Clean() const { return missing == 0 && doubled == 0 && refusedFound == 0; }
 };
 
