@@ -85,4 +85,16 @@ CpuSample SampleCpu(const std::vector<int>& groups) {
     return s;
 }
 
+long long IoStallMicroseconds() {
+    std::ifstream in("/proc/pressure/io");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("full", 0) != 0)
+            continue;
+        const auto at = line.find("total=");
+        if (at != std::string::npos)
+            return std::stoll(line.substr(at + 6));
+    }
+    return -1;
+}
+
 } // namespace load

@@ -17,4 +17,8 @@ struct CpuSample {
 // counted under its program's name (postgres, ate-appserver, haproxy).
 CpuSample SampleCpu(const std::vector<int>& groups);
 
+// Microseconds so far in which every task that wanted to run waited for the disk (the "full"
+// line of /proc/pressure/io); -1 when the kernel does not say.
+long long IoStallMicroseconds();
+
 } // namespace load

@@ -13,6 +13,8 @@ void Latencies::Merge(const Latencies& other) {
         mine.errors += k.errors;
         mine.conflicts += k.conflicts;
     }
+    for (const auto& [second, n] : other.slowBySecond_)
+        slowBySecond_[second] += n;
 }
 
 double Quantile(std::vector<double> values, double p) {

@@ -168,14 +168,24 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(measureFrom);
         const CpuSample cpuFrom = SampleCpu(o.groups);
         std::string killed;
-        if (o.killAt >= 0) {
-            std::this_thread::sleep_until(after(measureFrom, o.killAt));
-            killed = KillServer(o);
-            std::printf("bench_load: %.1f s into the measured time, %s\n", o.killAt,
-                        killed.c_str());
-            std::fflush(stdout);
+        // Each second: the server killed when it is time, and how long the disk stalled.
+        std::map<int, double> ioStallMs;
+        long long stallBefore = IoStallMicroseconds();
+        for (int second = 0; after(measureFrom, second) < stopAt; ++second) {
+            const auto next = std::min(after(measureFrom, second + 1), stopAt);
+            if (o.killAt >= 0 && killed.empty() && o.killAt < second + 1) {
+                std::this_thread::sleep_until(after(measureFrom, o.killAt));
+                killed = KillServer(o);
+                std::printf("bench_load: %.1f s into the measured time, %s\n", o.killAt,
+                            killed.c_str());
+                std::fflush(stdout);
+            }
+            std::this_thread::sleep_until(next);
+            const long long stall = IoStallMicroseconds();
+            if (stall >= 0 && stallBefore >= 0 && stall - stallBefore >= 100000)
+                ioStallMs[second] = (stall - stallBefore) / 1000.0;
+            stallBefore = stall;
         }
-        std::this_thread::sleep_until(stopAt);
         const CpuSample cpuTo = SampleCpu(o.groups);
         for (auto& t : threads)
             t.join();
@@ -223,6 +233,19 @@ int main(int argc, char** argv) {
                     calls / o.seconds, errors, conflicts, ruleRefusals, loginFailures);
         for (const auto& [text, n] : texts)
             std::printf("  %ld × %s\n", n, text.c_str());
+        if (!all.SlowBySecond().empty()) {
+            std::printf("\nCalls over %.0f ms, by the second of the measured time they began in:",
+                        slowMs);
+            for (const auto& [second, n] : all.SlowBySecond())
+                std::printf(" %ds: %ld,", second, n);
+            std::printf("\n");
+        }
+        if (!ioStallMs.empty()) {
+            std::printf("Seconds in which every waiting task waited for the disk 100 ms or more:");
+            for (const auto& [second, ms] : ioStallMs)
+                std::printf(" %ds: %.0f ms,", second, ms);
+            std::printf("\n");
+        }
         nlohmann::json cores = nlohmann::json::object();
         std::printf("\nCores kept busy over the measured time:");
         for (const auto& [part, seconds] : cpuTo.seconds) {
@@ -280,6 +303,8 @@ int main(int argc, char** argv) {
                   {"empty_cancels", check.emptyCancels},
                   {"history_entries", check.historyEntries}}},
                 {"cores", cores},
+                {"slow_by_second", all.SlowBySecond()},
+                {"io_stall_ms_by_second", ioStallMs},
                 {"kinds", Figures(all.Kinds())}};
             std::ofstream(o.figures, std::ios::app) << run.dump() << "\n";
         }

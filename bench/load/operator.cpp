@@ -83,11 +83,13 @@ SimulatedOperator::Result SimulatedOperator::Call(const std::string& kind,
                                                   Variant* answer) {
     const bool measured = Measuring();
     const auto start = Clock::now();
+    const int second =
+        static_cast<int>(std::chrono::duration<double>(start - s_.measureFrom).count());
     try {
         Variant result = net_.Call(method, args);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (measured)
-            latencies.Record(kind, write, ms);
+            latencies.Record(kind, write, ms, second);
         if (answer)
             *answer = std::move(result);
         return Result::Ok;
@@ -95,7 +97,7 @@ SimulatedOperator::Result SimulatedOperator::Call(const std::string& kind,
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (e.Status() == 200 && IsConflict(e.what())) {
             if (measured) {
-                latencies.Record(kind, write, ms);
+                latencies.Record(kind, write, ms, second);
                 latencies.Conflict(kind);
             }
             return Result::Conflict;
@@ -108,7 +110,7 @@ SimulatedOperator::Result SimulatedOperator::Call(const std::string& kind,
         if (e.Status() == 200) {
             // A refusal of the plan's rules is an answer, not a failure: counted apart.
             if (measured)
-                latencies.Record(kind, write, ms);
+                latencies.Record(kind, write, ms, second);
             ++ruleRefusals;
             Note(kind + ": refused: " + e.what());
             return Result::Refused;
