@@ -1,10 +1,10 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The p99 of reads and writes against the number of simulated operators, from the figures
 bench_load appends (one JSON line per run), as a PNG.
 
     bench/plot_load.py bench/load/figures.jsonl bench/load/p99.png
 
-Needs matplotlib (Debian package python3-matplotlib). Runs whose label starts with "curve" are
+Needs matplotlib (Debian package python3-matplotlib, for the system's /usr/bin/python3). Runs whose label starts with "curve" are
 the curve; they are grouped by database and number of app servers.
 """
 import json
@@ -51,6 +51,7 @@ def main():
     ax.text(ax.get_xlim()[0], 20, " goal for reads, 20 ms", va="bottom", color="grey")
     ax.text(ax.get_xlim()[0], 50, " goal for writes, 50 ms", va="bottom", color="grey")
     ax.set_yscale("log")
+    ax.set_xticks(sorted({r["operators"] for runs in groups.values() for r in runs}))
     ax.set_xlabel("simulated operators")
     ax.set_ylabel("p99 latency, ms (log scale)")
     ax.set_title("The day's peak: p99 of the calls against the operators")
