@@ -45,7 +45,7 @@ struct Cluster {
     pid_t script = -1;
     int toCommand = -1; // the command's standard input (CommandEnds)
     std::string dir;
-    unsigned short balancerPort = 0;
+    unsigned short balancerPort = 0, pgPort = 0;
     std::vector<unsigned short> serverPorts;
     std::vector<pid_t> pids; // every process of the cluster, read while it runs
     pid_t postmaster = 0;
@@ -113,6 +113,11 @@ Cluster Start(WayOut way) {
     std::istringstream servers(EnvValue(env, "ATE_CLUSTER_SERVERS"));
     for (std::string s; servers >> s;)
         c.serverPorts.push_back(static_cast<unsigned short>(std::stoi(s.substr(s.rfind(':') + 1))));
+    // PostgreSQL's port, from the servers' database location ("…@127.0.0.1:PORT/ate").
+    const std::string db = EnvValue(env, "ATE_CLUSTER_DB");
+    const auto slash = db.rfind('/'), colon = db.rfind(':', slash);
+    if (slash != std::string::npos && colon != std::string::npos)
+        c.pgPort = static_cast<unsigned short>(std::stoi(db.substr(colon + 1, slash - colon - 1)));
     std::istringstream pids(EnvValue(env, "ATE_CLUSTER_PIDS"));
     for (pid_t p; pids >> p;)
         c.pids.push_back(p);
@@ -175,8 +180,9 @@ std::string Leftovers(const Cluster& c) {
         for (pid_t p : c.pids)
             if (Alive(p))
                 left += " process " + std::to_string(p);
-        if (Listening(c.balancerPort))
-            left += " port " + std::to_string(c.balancerPort);
+        for (unsigned short port : {c.balancerPort, c.pgPort})
+            if (Listening(port))
+                left += " port " + std::to_string(port);
         for (unsigned short port : c.serverPorts)
             if (Listening(port))
                 left += " port " + std::to_string(port);
@@ -201,6 +207,7 @@ TEST_P(ClusterTest, AnswersThroughTheBalancerAndLeavesNothingRunning) {
     Cluster c = Start(GetParam());
     ASSERT_FALSE(c.dir.empty()) << "start-cluster did not say it was ready";
     ASSERT_EQ(c.serverPorts.size(), 2u);
+    ASSERT_NE(c.pgPort, 0u);
     // Process ids: PostgreSQL's runner and postmaster, two keepers and two servers, HAProxy.
     EXPECT_EQ(c.pids.size(), 7u);
     {
