@@ -20,7 +20,8 @@
 //   - services without sector (serv_setor_null), without a composition in force
 //     (serv_sem_compos) and with a recipe item without sector (receita_sem_setor);
 //   - flights whose regeneration on D..D+3 is refused for one reason each (regenerationFaults
-//     below): the configuration of AVL 3601..3604 and 3608 was changed after their plans were
+//     below): the configuration of AVL 3601..3604, 3608 and 3611..3615 was changed after their
+//     plans were
 //     generated; AVL 3605 has its extra crew not yet informed; TSA 1650 sells a group class its
 //     aircraft has no passenger configuration for; AVL 3609 of D has a delivery issued late in
 //     the day (deletion refused erro_delivery, regeneration Re_Pla_voo).
@@ -246,6 +247,11 @@ const Flight flights[] = {
     {"0001", "0001", "3605", "A320", "PR-AVA", {{"01", "SBGR", "SBFZ", "1650", "2010", "1", "3"}}},
     {"0001", "0001", "3608", "A320", "PR-AVA", {{"01", "SBGR", "SBCF", "1815", "1920", "1", "3"}}},
     {"0001", "0001", "3609", "A320", "PR-AVA", {{"01", "SBGR", "SBBR", "1930", "2110", "1", "3"}}},
+    {"0001", "0001", "3611", "A320", "PR-AVA", {{"01", "SBGR", "SBSV", "2005", "2235", "1", "3"}}},
+    {"0001", "0001", "3612", "A320", "PR-AVA", {{"01", "SBGR", "SBRF", "2040", "2350", "1", "3"}}},
+    {"0001", "0001", "3613", "A320", "PR-AVA", {{"01", "SBGR", "SBPA", "2110", "2250", "1", "3"}}},
+    {"0001", "0001", "3614", "A320", "PR-AVA", {{"01", "SBGR", "SBCT", "2145", "2245", "1", "3"}}},
+    {"0001", "0001", "3615", "A320", "PR-AVA", {{"01", "SBGR", "SBCF", "2215", "2320", "1", "3"}}},
     {"0001", "0002", "1650", "AT72", "PR-TSC", {{"01", "SBGR", "SBCT", "1900", "2015", "1", "3"}}},
 };
 
@@ -325,7 +331,20 @@ const Service services[] = {
      "1"},
     {"90020", "09010002", "Bandeja de frutas da estação", "UN", "1", "1", 0.45, "0002", 12.5, "1"},
     {"90030", "09010003", "Tábua de frios", "UN", "1", "1", 0.60, "0002", 24.0, "1"},
+    // Priced only by AVL at 0001, each in its own way (pricedApart below).
+    {"50010", "05010001", "Refeição executiva (preço por faixa)", "UN", "1", "1", 0.80, "0001",
+     40.0, "3"},
+    {"50020", "05010002", "Lanche executivo (preço por faixa)", "UN", "1", "1", 0.50, "0002", 30.0,
+     "3"},
+    {"50030", "05020001", "Kit de bordo importado", "KIT", "1", "1", 0.30, "0006", 0.0, "1"},
+    {"50040", "05020002", "Jantar internacional regional", "UN", "2", "1", 0.90, "0001", 61.0, "1"},
 };
+// The services of AVL at 0001 whose prices make a regeneration refuse: 50010 by passengers
+// from 50 only (Eser_Prepr for a smaller class), 50020 by two bands that both hold 5 to 100
+// passengers (Evoo_Inter), 50030 a national service priced in dollars only and 50040 an
+// international one in the local currency only (Eser_IndFi, Eser_CAdRe on a day without a
+// financial index: there is one for D-3..D only).
+const std::set<std::string> pricedApart = {"50010", "50020", "50030", "50040"};
 const Service& ServiceByCd(const std::string& cd) {
     for (const auto& s : services) {
         if (cd == s.cd)
@@ -407,6 +426,11 @@ const std::vector<Standard> flight3150 = {
 //   3603 water of Y by loading without its percentage          #Eser_Loadn 20010
 //   3604 the galley kit of Y at a fixed quantity of 0          #Eser_V_zer 30010
 //   3608 a birthday cake for C, a service without sector       (cannot be planned)
+//   3611 C 50010, priced by passengers from 50 only            #Eser_Prepr 50010
+//   3612 C 50020, two price bands hold C's passengers          ¿Evoo_Inter
+//   3613 C 50030, priced in dollars only                       #Eser_IndFi 50030 after D
+//   3614 C 50040 (international), in the local currency only   #Eser_CAdRe 50040 after D
+//   3615 C 50010 at 1:4, but its price is by passengers        #Eser_Prpax 50010
 std::vector<Standard> AvlWith(const char* cls, const char* service, char type, double value) {
     std::vector<Standard> list;
     for (const Standard& st : byAirline.at("0001")) {
@@ -419,7 +443,9 @@ std::vector<Standard> AvlWith(const char* cls, const char* service, char type, d
 const std::map<std::string, std::vector<Standard>> regenerationFaults = {
     {"3601", AvlWith("Y", "20030", '2', 0)}, {"3602", AvlWith("Y", "20010", '3', 0)},
     {"3603", AvlWith("Y", "20010", '4', 0)}, {"3604", AvlWith("Y", "30010", '5', 0)},
-    {"3608", AvlWith("C", "90010", '1', 0)},
+    {"3608", AvlWith("C", "90010", '1', 0)}, {"3611", AvlWith("C", "50010", '1', 0)},
+    {"3612", AvlWith("C", "50020", '1', 0)}, {"3613", AvlWith("C", "50030", '1', 0)},
+    {"3614", AvlWith("C", "50040", '1', 0)}, {"3615", AvlWith("C", "50010", '2', 4)},
 };
 
 // Ice by passengers: the bands of the variable proportion (none above 400).
@@ -601,6 +627,8 @@ void Loader::Registrations(const std::string& password) {
     for (const auto& c : cycles) {
         Insert("CICLO", {"CDCICLO", "IDCICLO", "NRCORCICLO"}, {c.cd, c.id, c.colour});
     }
+    for (int day = -3; day <= 0; ++day)
+        Insert("INDICEFIN", {"DTINDICE", "VRINDICE"}, {Day(day), 5.1});
     int seq = 1;
     for (const auto& u : cycleUses) {
         Insert(
@@ -649,7 +677,7 @@ void Loader::Registrations(const std::string& password) {
                 At(-210, 10, 0)});
         int item = 1;
         for (const auto& s : services) {
-            if (s.price <= 0)
+            if (s.price <= 0 || pricedApart.count(s.cd))
                 continue;
             double factor = cia == "0003" ? 1.15 : (cia == "0002" ? 0.95 : 1.0);
             double price = std::round(s.price * factor * 100) / 100;
@@ -682,6 +710,29 @@ void Loader::Registrations(const std::string& password) {
                        {branch, cia, "002", std::to_string(item2++), s.cd, value,
                         std::round(value / 5.1 * 1000) / 1000, std::round(value * 0.7 * 100) / 100,
                         s.priceType});
+            }
+        }
+        if (branch == "0001" && cia == "0001") {
+            const char* const columns[] = {"CDFILIAL",   "CDCIA",      "NRTABPRECO",
+                                           "NRSEQPRECO", "CDSERVICO",  "VRPRURESE",
+                                           "VRPRUDOLSE", "VRPRUSBYSE", "IDTPPRECO"};
+            const std::vector<const char*> itemColumns(std::begin(columns), std::end(columns));
+            Insert("ITTABPRECOSE", itemColumns,
+                   {branch, cia, "001", "9001", "50010", 40.0, 7.84, 28.0, "3"});
+            Insert("ITTABPRECOSE", itemColumns,
+                   {branch, cia, "001", "9002", "50020", 30.0, 5.88, 21.0, "3"});
+            Insert("ITTABPRECOSE", itemColumns,
+                   {branch, cia, "001", "9003", "50030", 0.0, 6.2, 0.0, "1"});
+            Insert("ITTABPRECOSE", itemColumns,
+                   {branch, cia, "001", "9004", "50040", 61.0, Variant(), 42.7, "1"});
+            const int bands[][3] = {{50010, 50, 400}, {50020, 1, 100}, {50020, 5, 300}};
+            for (const auto& b : bands) {
+                Insert("PRECOPROP",
+                       {"CDFILIAL", "CDCIA", "NRTABPRECO", "CDSERVICO", "QTPAXDE", "QTPAXATE",
+                        "VRPRURESE", "VRPRUDOLSE"},
+                       {branch, cia, "001", std::to_string(b[0]), static_cast<double>(b[1]),
+                        static_cast<double>(b[2]), b[2] == 100 ? 29.0 : 38.0,
+                        b[2] == 100 ? 5.69 : 7.45});
             }
         }
         for (const auto& band : iceBands) {

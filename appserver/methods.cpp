@@ -94,6 +94,7 @@ MethodRegistry BuildRegistry() {
     RegisterForecast(registry);
     RegisterFlight(registry);
     RegisterPlanwide(registry);
+    RegisterQueries(registry);
     return registry;
 }
 

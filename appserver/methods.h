@@ -78,6 +78,7 @@ void RegisterServices(MethodRegistry& registry);
 void RegisterForecast(MethodRegistry& registry);
 void RegisterFlight(MethodRegistry& registry);
 void RegisterPlanwide(MethodRegistry& registry);
+void RegisterQueries(MethodRegistry& registry); // methods_query.h
 
 // "" when the arguments fit the method, else a message naming the argument at fault: a wrong
 // count or kind, or an operator argument that is not the session's operator `sessionOperator`.

@@ -593,21 +593,22 @@ void AppServer::Start() {
     } else {
         CreateDatabase(s.options.db);
     }
-    s.sessions.Attach(s.options.db, dbTarget.ReadOnly());
     const int writeThreads = s.options.writeThreads > 0
                                  ? s.options.writeThreads
                                  : (dbTarget.dialect->name == "sqlite" ? 1 : 2);
+    const int loginConnections = static_cast<int>(s.sessions.ConnectionsFor(dbTarget.ReadOnly()));
     if (s.options.dbConnections > 0) {
         // Readers (one per worker thread) get what the writers and the logins leave.
-        const int others = writeThreads + static_cast<int>(s.sessions.Connections());
+        const int others = writeThreads + loginConnections;
         if (s.options.dbConnections <= others)
             throw Exception("A pool of " + std::to_string(s.options.dbConnections) +
                             " database connections is too small: this server needs " +
                             std::to_string(writeThreads) + " for writes, " +
-                            std::to_string(s.sessions.Connections()) +
+                            std::to_string(loginConnections) +
                             " for logins and at least 1 for reads.");
         threads = std::min(threads, s.options.dbConnections - others);
     }
+    s.sessions.Attach(s.options.db, dbTarget.ReadOnly());
     if (s.options.demo && !dbTarget.ReadOnly()) {
         auto target = ParseDb(s.options.db);
         auto session = OpenSession(target);

@@ -9,9 +9,9 @@
 // write now and then rather than one per call; a session may thus end up to the touch time
 // before the idle time after its last call.
 //
-// A server trusts a session it checked within the cache time without asking the database
-// again: a logout or the idle end reached on another server takes effect here within that
-// time (0 asks the database on every call).
+// A server trusts a session it checked within the cache time, and that was used within the
+// touch time, without asking the database again: a logout on another server takes effect here
+// within the cache time, the idle end at once (0 asks the database on every call).
 //
 // A read-only database cannot hold sessions: they are then kept in a database in this
 // process's memory, and are this server's alone.
@@ -53,8 +53,8 @@ public:
     void Attach(const std::string& db, bool readOnly);
     // The sessions live in the served database (not in memory).
     bool Shared() const { return shared_; }
-    // Database connections the table holds of the served database.
-    std::size_t Connections() const { return shared_ ? options_.connections : 0; }
+    // Database connections the table holds of the served database, when attached to it.
+    std::size_t ConnectionsFor(bool readOnly) const { return readOnly ? 0 : options_.connections; }
 
     // A new session for the operator at the branch; its token (64 hex digits from libsodium's
     // generator). Prunes the sessions idle past the idle time. On the table's own connection.

@@ -1,5 +1,7 @@
 #include "desktop/history_key.h"
 
+#include "contract/queries.h"
+
 #include "module/host/date_edit.h"
 #include "module/host/query/adoibquery.h"
 #include "module/vootrecho.h"
@@ -47,7 +49,7 @@ std::optional<THistoryKey> OpenPlanScreenKey() {
 
 std::string RegisteredBranchName(const std::string& branch) {
     TADOIBQuery query(nullptr, "qryHistFilial");
-    query.SQL.Add("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL");
+    query.SQL.Add(contract::HistFilialStatement.text);
     query.ParamByName("P_CDFILIAL").SetAsString(branch);
     query.Open();
     return query.IsEmpty() ? std::string() : query.FieldByName("NMFILIAL").AsString();
@@ -55,7 +57,7 @@ std::string RegisteredBranchName(const std::string& branch) {
 
 std::optional<TRegisteredAirline> RegisteredAirline(const std::string& abbreviation) {
     TADOIBQuery query(nullptr, "qryHistCia");
-    query.SQL.Add("SELECT CDCIA, NMCIA FROM COMPANHIA WHERE SGCIA = :P_SGCIA");
+    query.SQL.Add(contract::HistCiaStatement.text);
     query.ParamByName("P_SGCIA").SetAsString(abbreviation);
     query.Open();
     if (query.IsEmpty())
@@ -68,12 +70,7 @@ std::vector<TRegisteredSegment> RegisteredSegments(const std::string& branch,
                                                    const std::string& airlineCode,
                                                    const std::string& flight) {
     TADOIBQuery query(nullptr, "qryHistTrecho");
-    query.SQL.Add("SELECT T.CDTRECHO, O.SGBASE AS SGBASEORI, D.SGBASE AS SGBASEDES");
-    query.SQL.Add("FROM VOOTRECHO T");
-    query.SQL.Add("JOIN BASE O ON O.CDBASE = T.CDBASEORI");
-    query.SQL.Add("JOIN BASE D ON D.CDBASE = T.CDBASEDES");
-    query.SQL.Add("WHERE T.CDFILIAL = :P_CDFILIAL AND T.CDCIA = :P_CDCIA AND T.NRVOO = :P_NRVOO");
-    query.SQL.Add("ORDER BY T.CDTRECHO");
+    query.SQL.Add(contract::HistTrechoStatement.text);
     query.ParamByName("P_CDFILIAL").SetAsString(branch);
     query.ParamByName("P_CDCIA").SetAsString(airlineCode);
     query.ParamByName("P_NRVOO").SetAsString(flight);

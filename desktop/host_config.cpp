@@ -8,13 +8,6 @@
 #include "platform/data/exceptions.h"
 #include "platform/data/text.h"
 
-namespace {
-std::string DefaultDatabase() {
-    const char* env = std::getenv("ATE_DB");
-    return env && *env ? env : "sqlite:data/ate.db";
-}
-} // namespace
-
 std::string HostConfigPath() {
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
@@ -28,7 +21,6 @@ std::string HostConfigPath() {
 
 THostConfig LoadHostConfig(const std::string& path) {
     THostConfig config;
-    config.database = DefaultDatabase();
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -57,9 +49,7 @@ THostConfig LoadHostConfig(const std::string& path) {
             } catch (const std::exception&) {
                 // A port that is no number keeps the default.
             }
-        } else if (key == "database" && !Trim(value).empty())
-            config.database = Trim(value);
-        else if (key == "branchLocked")
+        } else if (key == "branchLocked")
             config.branchLocked = Trim(value) == "true" || Trim(value) == "1";
         else if (key == "servicePicture")
             config.servicePicture = value;
@@ -78,7 +68,6 @@ void SaveHostConfig(const std::string& path, const THostConfig& config) {
         << "branch=" << config.branch << "\n"
         << "server=" << config.serverHost << "\n"
         << "port=" << config.serverPort << "\n"
-        << "database=" << config.database << "\n"
         << "branchLocked=" << (config.branchLocked ? "true" : "false") << "\n"
         << "servicePicture=" << config.servicePicture << "\n";
     std::string tmp = path + ".tmp";

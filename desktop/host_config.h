@@ -1,7 +1,7 @@
 #pragma once
 // The host's settings, kept between runs in $XDG_CONFIG_HOME/ate/host.conf (~/.config when the
-// variable is not set): the last operator and branch, the application servers and the suite
-// database. Never a password.
+// variable is not set): the last operator and branch and the application servers. Never a
+// password, and no database: the screens' queries run on the application server.
 //
 // The file has one "key=value" per line; "#" starts a comment; unknown keys are kept out.
 #include <string>
@@ -13,15 +13,14 @@ struct THostConfig {
     // (module/server/server_list.h); an entry without a port takes serverPort.
     std::string serverHost = "127.0.0.1";
     int serverPort = 8093;
-    std::string database;       // the suite database the screens query ("sqlite:PATH" or a URI)
     bool branchLocked = false;  // the screens may not change the login branch
     std::string servicePicture; // edit mask of service codes (picture kind 0)
 };
 
 // The file's path for this user.
 std::string HostConfigPath();
-// The settings in the file; defaults where it is missing or silent. ATE_DB gives the default
-// database, else the application server's own default.
+// The settings in the file; defaults where it is missing or silent. A "database" line that
+// an earlier version kept is left out.
 THostConfig LoadHostConfig(const std::string& path);
 // Writes the settings, creating the folder; raises Exception naming the file when it cannot.
 void SaveHostConfig(const std::string& path, const THostConfig& config);

@@ -40,27 +40,12 @@ TLoginDialog::TLoginDialog(std::string configPath, QWidget* parent)
     port_->setObjectName("spnPorta");
     port_->setRange(1, 65535);
     port_->setValue(loaded_.serverPort);
-    database_ = new QLineEdit(Q(loaded_.database));
-    database_->setObjectName("edtBanco");
-    database_->setMinimumWidth(260);
     form->addRow(QString::fromUtf8("&Operador"), operator_);
     form->addRow(QString::fromUtf8("&Senha"), password_);
     form->addRow(QString::fromUtf8("&Filial"), branch_);
     form->addRow(QString::fromUtf8("Ser&vidor"), server_);
     form->addRow(QString::fromUtf8("&Porta"), port_);
-    form->addRow(QString::fromUtf8("&Banco de dados"), database_);
     layout->addLayout(form);
-    // What the database field is for: the screen's own read-only lists (the branches) come
-    // from it; it is the server's database, given by where it is.
-    auto* databaseHint = new QLabel(QString::fromUtf8(
-        "Banco de dados: onde a tela consulta as filiais, o mesmo banco do servidor de "
-        "aplicação (por exemplo sqlite:data/ate.db ou postgresql://usuario@computador/ate). "
-        "A senha do operador não é gravada."));
-    databaseHint->setObjectName("lblBancoAjuda");
-    databaseHint->setWordWrap(true);
-    databaseHint->setStyleSheet("color: palette(dark)");
-    database_->setToolTip(databaseHint->text());
-    layout->addWidget(databaseHint);
     error_ = new QLabel;
     error_->setObjectName("lblErro");
     error_->setWordWrap(true);
@@ -90,17 +75,12 @@ THostConfig TLoginDialog::Config() const {
     config.branch = S(branch_->text().trimmed());
     config.serverHost = S(server_->text().trimmed());
     config.serverPort = port_->value();
-    config.database = S(database_->text().trimmed());
     return config;
 }
 
 void TLoginDialog::UseServer(const std::string& host, int port) {
     server_->setText(Q(host));
     port_->setValue(port);
-}
-
-void TLoginDialog::UseDatabase(const std::string& location) {
-    database_->setText(Q(location));
 }
 
 void TLoginDialog::accept() {

@@ -1,7 +1,8 @@
 #pragma once
-// The login dialog of ate-host: operator, password, branch, application server and suite
-// database. Accepting opens the session (session.h); a refusal keeps the dialog open with the
-// reason. The settings, never the password, are written back to host.conf on success.
+// The login dialog of ate-host: operator, password, branch and application server (the screens'
+// queries run there: no database is asked for). Accepting opens the session (session.h); a
+// refusal keeps the dialog open with the reason. The settings, never the password, are written
+// back to host.conf on success.
 #include <QDialog>
 
 #include <string>
@@ -17,16 +18,15 @@ public:
     explicit TLoginDialog(std::string configPath, QWidget* parent = nullptr);
     // What is typed now, the password aside.
     THostConfig Config() const;
-    // Shows this server and database instead of the kept ones (a launcher that started them).
+    // Shows this server instead of the kept one (a launcher that started it).
     void UseServer(const std::string& host, int port);
-    void UseDatabase(const std::string& location);
 
     void accept() override;
 
 private:
     std::string path_;
     THostConfig loaded_;
-    QLineEdit *operator_, *password_, *branch_, *server_, *database_;
+    QLineEdit *operator_, *password_, *branch_, *server_;
     QSpinBox* port_;
     QLabel* error_;
 };

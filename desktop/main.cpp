@@ -35,16 +35,16 @@ void CloseEverything() {
 
 int main(int argc, char** argv) {
     std::string configPath = HostConfigPath();
-    std::string server, database;
+    std::string server;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << usage;
             return 0;
         }
-        if ((arg == "--config" || arg == "--server" || arg == "--database") && i + 1 < argc) {
+        if ((arg == "--config" || arg == "--server") && i + 1 < argc) {
             std::string value = argv[++i];
-            (arg == "--config" ? configPath : arg == "--server" ? server : database) = value;
+            (arg == "--config" ? configPath : server) = value;
             continue;
         }
         std::cerr << "ate-host: unknown option " << arg << "\n\n" << usage;
@@ -83,8 +83,6 @@ int main(int argc, char** argv) {
         TLoginDialog login(configPath);
         if (!server.empty())
             login.UseServer(server, serverPort);
-        if (!database.empty())
-            login.UseDatabase(database);
         if (login.exec() != QDialog::Accepted) {
             CloseEverything(); // the person chose not to log in
             return 0;

@@ -2,19 +2,24 @@
 
 #include <chrono>
 
+#include "contract/queries.h"
 #include "module/host/helpers.h"
 #include "module/host/login.h"
 #include "module/host/query/adoibquery.h"
-#include "module/host/query/query_database.h"
+#include "module/host/query/server_query_database.h"
 #include "module/server/net_connection.h"
-#include "module/server/server_list.h"
 #include "platform/data/exceptions.h"
 #include "platform/data/text.h"
 
 namespace {
-std::string BranchName(const std::string& branch) {
+// The branch's name, read on the server with the header's branch statement, in the session just
+// opened on `net`.
+std::string BranchName(TNetConnection& net, const std::string& branch) {
     TADOIBQuery query(nullptr, "qryFilialLogin");
-    query.SQL.Add("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL");
+    query.SQL_ORACLE.Add(contract::FilialStatement.text);
+    for (const contract::Field& f : contract::FilialStatement.fields)
+        query.AddField(f.name, f.kind, f.size);
+    query.SetDatabase(std::make_shared<TServerQueryDatabase>(net));
     query.ParamByName("P_CDFILIAL").SetAsString(branch);
     query.Open();
     return query.IsEmpty() ? std::string() : query.FieldByName("NMFILIAL").AsString();
@@ -30,7 +35,6 @@ void OpenHostSession(const THostConfig& config, const std::string& password) {
         throw Exception("Informe a filial.");
     if (EmptyString(config.serverHost) || config.serverPort <= 0)
         throw Exception("Informe o endereço e a porta do servidor de aplicação.");
-    ParseServerList(config.serverHost, config.serverPort); // says which entry is wrong
 
     TNetConnection net(nullptr, "netLogin");
     net.SetHost(config.serverHost);
@@ -39,13 +43,13 @@ void OpenHostSession(const THostConfig& config, const std::string& password) {
     net.Connect();
     net.OpenSession(operatorCode, password, branch);
 
-    SetHostDatabaseLocation(config.database);
     std::string branchName;
     try {
-        branchName = BranchName(branch);
+        branchName = BranchName(net, branch);
     } catch (const std::exception& e) {
-        throw Exception("O banco de dados " + HostDatabaseLocation() +
-                        " não pôde ser lido: " + e.what());
+        throw Exception(std::string("O nome da filial não pôde ser lido no servidor de "
+                                    "aplicação: ") +
+                        e.what());
     }
 
     TLoginContext context;

@@ -93,7 +93,7 @@ TEST_P(DemoTest, EveryPlanOfTheWeekReadsBackValid) {
             }
         }
     }
-    EXPECT_EQ(segments, (15 + 8) * 7); // and the eight flights of the regeneration's refusals
+    EXPECT_EQ(segments, (15 + 13) * 7); // and the 13 flights of the plan-wide refusals
     EXPECT_GT(services, 1000);
     EXPECT_EQ(situations, (std::set<std::string>{"1", "2", "3", "4"}));
     EXPECT_GT(cancelledClasses, 0);

@@ -64,6 +64,15 @@ TEST_F(PlanwideDemoTest, EachRegenerationRefusalHasItsFlight) {
         {"0001", "0001", "3605", 0, appserver::HashForm("Eser_N_inf", "10050")},
         {"0001", "0002", "1650", 0, appserver::HashForm("Evoo_AgDel", "1650")},
         {"0001", "0001", "3608", 0, "ORA-20002: Geração interrompida. O serviço 90010 não possui"},
+        {"0001", "0001", "3611", 0, appserver::HashForm("Eser_Prepr", "50010")},
+        {"0001", "0001", "3612", 0,
+         appserver::InvertedForm("Evoo_Inter", "AeroVale Linhas Aéreas")},
+        {"0001", "0001", "3613", 1, appserver::HashForm("Eser_IndFi", "50030")},
+        {"0001", "0001", "3614", 2, appserver::HashForm("Eser_CAdRe", "50040")},
+        {"0001", "0001", "3615", 0, appserver::HashForm("Eser_Prpax", "50010")},
+        // With the day's financial index the other currency is filled in.
+        {"0001", "0001", "3613", 0, ""},
+        {"0001", "0001", "3614", 0, ""},
         {"0001", "0001", "3477", 0, ""},
         {"0001", "0001", "3477", 3, ""},
     };

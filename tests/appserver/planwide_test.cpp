@@ -14,6 +14,8 @@
 #include "appserver/plan_lock.h"
 #include "appserver/store.h"
 #include "contract/planwide.h"
+#include "http_client.h"
+#include "platform/data/clock.h"
 #include "test_support.h"
 
 namespace testing_appserver {
@@ -84,6 +86,15 @@ void LoadRegeneration(const std::string& db) {
             "VALUES ('0001', '0002', '3150', '01', :d, 4, '0002', '0001', '10030', '2', 120, 120, "
             "120)",
             {Day()});
+}
+
+// A delivery note issued for 3150/01 of D.
+void AddDeliveryTo(const std::string& db) {
+    ExecSql(db,
+            "INSERT INTO DELIVERY (CDFILIAL, NRDELIVERY, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
+            "DTHREMISDL, IDPRODINIDL, CDUSRRESPDL) VALUES ('0001', 7001, '0002', '3150', '01', "
+            ":d, :e, 'N', 'ANA')",
+            {Day(), Day()});
 }
 
 class PlanwideTest : public ::testing::TestWithParam<std::string> {
@@ -198,13 +209,7 @@ protected:
                     {segment, Day()}, FieldKind::Integer)
             .AsInteger();
     }
-    void AddDelivery() {
-        ExecSql(Db(),
-                "INSERT INTO DELIVERY (CDFILIAL, NRDELIVERY, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
-                "DTHREMISDL, IDPRODINIDL, CDUSRRESPDL) VALUES ('0001', 7001, '0002', '3150', '01', "
-                ":d, :e, 'N', 'ANA')",
-                {Day(), Day()});
-    }
+    void AddDelivery() { AddDeliveryTo(Db()); }
     void LockToday() { ExecSql(Db(), "UPDATE PARAMCOMIS SET DTBLOQDEL = :d", {Day()}); }
 
     std::unique_ptr<TestDatabase> database_;
@@ -264,6 +269,36 @@ TEST_P(PlanwideTest, RegenerationPricesByThePassengersBandAndFillsTheOtherCurren
                      "VARCHAR(9)) FROM SERVPLANO WHERE NRITEMPLANSP > 4 ORDER BY NRITEMPLANSP"),
               "0001 20020 0 500 100 0002 20010 120 1900 450 0002 20030 9 300 60 "
               "0003 20010 2 2200 440");
+}
+
+TEST_P(PlanwideTest, TheServicesPagesPostPricesAProportionalItemAsTheRegenerationDoes) {
+    for (const char* sql : {
+             "UPDATE ITTABPRECOSE SET IDTPPRECO = '3' WHERE CDSERVICO = '20010'",
+             "INSERT INTO PRECOPROP VALUES ('0001', '0002', '001', '20010', 1, 50, 22, NULL)",
+             "INSERT INTO PRECOPROP VALUES ('0001', '0002', '001', '20010', 51, 200, 19, 4.5)",
+         })
+        ExecSql(Db(), sql, {});
+    // A new Y service 20010 (Y has 120 passengers) as the services page posts it.
+    auto post = [&](const char* type) {
+        std::vector<Variant> v(contract::ServPlano.fields.size());
+        auto at = [&](const char* f) -> Variant& { return v[contract::ServPlano.At(f)]; };
+        at("CDFILIAL") = "0001", at("CDCIA") = "0002", at("NRVOO") = "3150";
+        at("CDTRECHO") = "01", at("DTHRPLAVOOPV") = Day(), at("NRITEMPLANSP") = 9.0;
+        at("CDSERVICO") = "20010", at("CDCLASSE") = "0002", at("CDCICLO") = "0001";
+        at("IDSITSERSP") = "1", at("IDTIPSCBOSP") = type, at("QTSESOLICSP") = 120.0;
+        DataPacket delta;
+        delta.fields = contract::ServPlano.Defs();
+        delta.isDelta = true;
+        delta.rows.push_back({RowStatus::Inserted, v, {}});
+        return std::vector<Variant>{"0001",  "0002", "3150", "01",     Day(), "1",
+                                    "20010", Day(),  "0001", "PR-AVA", delta};
+    };
+    EXPECT_EQ(Refusal("SetServPlano", post("2")), appserver::HashForm("Eser_Prpax", "20010"));
+    Call("SetServPlano", post("1"));
+    EXPECT_EQ(Column("SELECT CAST(CAST(VRPRURESESP * 100 AS INTEGER) AS VARCHAR(9)) || ' ' || "
+                     "CAST(CAST(VRPRUDOLSESP * 100 AS INTEGER) AS VARCHAR(9)) || ' ' || IDTPPRECO "
+                     "FROM SERVPLANO WHERE NRITEMPLANSP = 9"),
+              "1900 450 3");
 }
 
 TEST_P(PlanwideTest, RegenerationOfOneClassLeavesTheOthersAlone) {
@@ -484,6 +519,78 @@ TEST_P(PlanwideTest, ACancelledFlightsPlanMayBeDeleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PlanwideTest, ::testing::ValuesIn(Backends()), BackendName);
+
+// --- Through the server ------------------------------------------------------------------------
+
+class PlanwideCallsTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        LoadRegeneration(Db());
+        PlatformClock::Set(FixtureDay() + EncodeTime(6, 0));
+        StartServer();
+        TestClient login(Port());
+        token_ = login.Login("ANA", FixturePassword(), "0001");
+        ASSERT_FALSE(token_.empty()) << login.last.body;
+    }
+    RpcAnswer Rpc(const std::string& method, const std::vector<Variant>& params,
+                  const std::string& id) {
+        TestClient client(Port());
+        return client.Rpc(token_, method, params, id);
+    }
+    std::string Items() {
+        DataPacket p = appserver::QueryPacket(
+            *appserver::OpenSession(appserver::ParseDb(Db())),
+            "SELECT NRITEMPLANSP FROM SERVPLANO WHERE NRVOO = '3150' AND CDTRECHO = '01' "
+            "ORDER BY NRITEMPLANSP",
+            {}, {{"NRITEMPLANSP", FieldKind::Integer, 0}});
+        std::string out;
+        for (const PacketRow& r : p.rows)
+            out += (out.empty() ? "" : " ") + r.values[0].AsString();
+        return out;
+    }
+    std::string token_;
+};
+
+TEST_P(PlanwideCallsTest, BothAreWritesAnsweredOnceByTheirRequestId) {
+    const std::vector<Variant> regenerate = {"0001", "0002", "3150", "01", Day(), "TODA", "ANA"};
+    const RpcAnswer without = Rpc("RegerarVoo", regenerate, "");
+    EXPECT_EQ(without.status, 400u) << without.error;
+    EXPECT_EQ(Items(), "1 2 3 4");
+
+    const RpcAnswer first = Rpc("RegerarVoo", regenerate, "regera-1");
+    ASSERT_TRUE(first.ok) << first.error;
+    ASSERT_EQ(first.result.Type(), VarType::Array);
+    EXPECT_EQ(first.result.AsArray()[0].AsPacket().rows.size(), 5u);
+    EXPECT_EQ(first.refs.size(), 7u);
+    EXPECT_EQ(Items(), "4 5 6 7 8");
+    // Sent again, the stored answer: the services are not rebuilt a second time.
+    const RpcAnswer again = Rpc("RegerarVoo", regenerate, "regera-1");
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.result, first.result);
+    EXPECT_EQ(Items(), "4 5 6 7 8");
+
+    const RpcAnswer deleted = Rpc("DelPlanoVoo", {"0001", "0002", "3150", "01", Day()}, "exclui-1");
+    ASSERT_TRUE(deleted.ok) << deleted.error;
+    EXPECT_TRUE(deleted.result.IsNull());
+    EXPECT_EQ(Items(), "");
+}
+
+TEST_P(PlanwideCallsTest, TheCodedRefusalsArriveAsTheServerBuiltThem) {
+    ExecSql(Db(), "UPDATE CICLOCIA SET DTFIMVIGCC = DTINIVIGCC", {});
+    const RpcAnswer noCycle =
+        Rpc("RegerarVoo", {"0001", "0002", "3150", "01", Day(), "TODA", "ANA"}, "regera-2");
+    EXPECT_EQ(noCycle.error, appserver::InvertedForm("Evoo_Ciclo", "AeroVale"));
+    AddDeliveryTo(Db());
+    const RpcAnswer delivered =
+        Rpc("DelPlanoVoo", {"0001", "0002", "3150", "01", Day()}, "exclui-2");
+    EXPECT_EQ(delivered.error, appserver::DeliveryIssuedKey);
+    EXPECT_EQ(Items(), "1 2 3 4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PlanwideCallsTest, ::testing::ValuesIn(Backends()), BackendName);
 
 } // namespace
 } // namespace testing_appserver

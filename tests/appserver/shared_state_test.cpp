@@ -117,8 +117,9 @@ TEST_P(SharedStateTest, ASessionOpenedOnOneServerIsServedByTheOtherAndOutlivesAR
 
     // Neither server keeps the token: the database holds its hash only.
     auto db = appserver::OpenSession(appserver::ParseDb(Db()));
-    std::string stored;
-    *db << "SELECT CDHASHTOKEN FROM SESSAO", soci::into(stored);
+    const std::string stored =
+        appserver::QueryValue(*db, "SELECT CDHASHTOKEN FROM SESSAO", {}, FieldKind::Text)
+            .AsString();
     EXPECT_EQ(stored.size(), 64u);
     EXPECT_NE(stored, token);
 
@@ -320,6 +321,19 @@ TEST_P(SharedStateTest, APoolTooSmallForTheServerIsRefusedAtStart) {
     TestClient client(small.Port());
     const std::string token = client.Login("ANA", FixturePassword(), "0001");
     EXPECT_TRUE(client.Rpc(token, "GetParamComis", {"0001"}).ok);
+    if (GetParam() == "postgresql") {
+        // What the database sees of the server, once it serves: no more than the bound.
+        const std::string name = Db().substr(Db().rfind('/') + 1);
+        auto admin = appserver::OpenSession(appserver::ParseDb(std::getenv("ATE_TEST_PG")));
+        const long long connections =
+            appserver::QueryValue(*admin,
+                                  "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = :d AND "
+                                  "application_name = 'ate-appserver'",
+                                  {name}, FieldKind::Integer)
+                .AsInteger();
+        EXPECT_GT(connections, 0);
+        EXPECT_LE(connections, 5);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SharedStateTest, ::testing::ValuesIn(Backends()), BackendName);

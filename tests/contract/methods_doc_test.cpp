@@ -15,6 +15,7 @@
 #include "contract/forecast.h"
 #include "contract/methods.h"
 #include "contract/planwide.h"
+#include "contract/queries.h"
 #include "contract/services.h"
 
 namespace {
@@ -115,6 +116,8 @@ TEST(MethodsDocTest, EachMethodsSectionListsTheContractsArgumentsAndFields) {
                    std::end(contract::FlightMethods));
     methods.insert(methods.end(), std::begin(contract::PlanwideMethods),
                    std::end(contract::PlanwideMethods));
+    methods.insert(methods.end(), std::begin(contract::QueryMethods),
+                   std::end(contract::QueryMethods));
     for (const contract::Method* m : methods) {
         SCOPED_TRACE(m->name);
         const Section section = ReadSection(doc, m->name);

@@ -395,13 +395,14 @@ TEST_F(HistoryWindowTest, AnEmptyHistoryAWrongKeyAndAFailingServerSaySoAndLeaveN
         {"a flight without segments", "1", "G3", "4444", "", false,
          "Erro:O vôo 4444 da companhia G3 não tem trechos cadastrados na filial 0001.;", "", "",
          "edtHistVoo"},
+        // The key's names are read on the server too: its refusal comes before the history
+        // is asked for.
         {"a branch the operator may not work at", "2", "G3", "1234", "01", false,
-         "Erro:" + refused + ";",
-         "O histórico do plano G3 1234 trecho 01 de 18/12/2026 não foi lido.", "+-", nullptr},
+         "Erro:qryHistFilial: " + refused + ";", "", "", nullptr},
         {"the server stopped", "1", "G3", "1234", "01", true,
-         "Erro:Não foi possível conectar ao servidor de aplicação em 127.0.0.1:" +
+         "Erro:qryHistFilial: Não foi possível conectar ao servidor de aplicação em 127.0.0.1:" +
              std::to_string(server->Config().serverPort),
-         "O histórico do plano G3 1234 trecho 01 de 18/12/2026 não foi lido.", "+-", nullptr},
+         "", "", nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -61,7 +61,6 @@ TEST_F(LoginTest, TheSettingsFileLivesUnderTheUsersConfigFolder) {
     config.branch = "0002";
     config.serverHost = "10.0.0.5";
     config.serverPort = 9100;
-    config.database = "postgresql://ate@db/ate";
     config.branchLocked = true;
     config.servicePicture = "!9.99.999;1; ";
     SaveHostConfig(ConfigPath(), config);
@@ -70,9 +69,18 @@ TEST_F(LoginTest, TheSettingsFileLivesUnderTheUsersConfigFolder) {
     EXPECT_EQ(back.branch, "0002");
     EXPECT_EQ(back.serverHost, "10.0.0.5");
     EXPECT_EQ(back.serverPort, 9100);
-    EXPECT_EQ(back.database, "postgresql://ate@db/ate");
     EXPECT_TRUE(back.branchLocked);
     EXPECT_EQ(back.servicePicture, "!9.99.999;1; ");
+    // No database is kept: the screens' queries run on the server. A location an earlier
+    // version kept is left out, and goes at the next save.
+    EXPECT_EQ(ReadFile(ConfigPath()).find("database"), std::string::npos);
+    {
+        std::ofstream old(ConfigPath(), std::ios::app);
+        old << "database=postgresql://ate:s3cr3t@db/ate\n";
+    }
+    SaveHostConfig(ConfigPath(), LoadHostConfig(ConfigPath()));
+    EXPECT_EQ(ReadFile(ConfigPath()).find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(LoadHostConfig(ConfigPath()).serverPort, 9100);
     // A missing file gives the defaults.
     THostConfig none = LoadHostConfig((dir / "missing.conf").string());
     EXPECT_EQ(none.serverHost, "127.0.0.1");
@@ -168,13 +176,10 @@ TEST_F(LoginTest, TheDialogLogsInAndKeepsTheSettingsButNotThePassword) {
     auto field = [&](const char* name) { return dialog.findChild<QLineEdit*>(name); };
     field("edtServidor")->setText(Q(server.Server().Host()));
     dialog.findChild<QSpinBox*>("spnPorta")->setValue(server.Server().Port());
-    field("edtBanco")->setText(Q(server.Db().Location()));
-    // The database field says what it is for, beside it and as its tip.
-    auto* hint = dialog.findChild<QLabel*>("lblBancoAjuda");
-    ASSERT_NE(hint, nullptr);
-    EXPECT_TRUE(hint->isVisible());
-    EXPECT_NE(S(hint->text()).find("o mesmo banco do servidor de aplicação"), std::string::npos);
-    EXPECT_EQ(field("edtBanco")->toolTip(), hint->text());
+    // No database is asked for: the operator, password, branch and server are all it takes.
+    EXPECT_EQ(field("edtBanco"), nullptr);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        EXPECT_EQ(S(label->text()).find("Banco de dados"), std::string::npos) << S(label->text());
     QTest::keyClicks(field("edtOperador"), "ana");
     QTest::keyClicks(field("edtFilial"), "1");
     QTest::keyClicks(field("edtSenha"), "errada");
@@ -196,7 +201,7 @@ TEST_F(LoginTest, TheDialogLogsInAndKeepsTheSettingsButNotThePassword) {
     EXPECT_NE(saved.find("branch=0001\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("port=" + std::to_string(server.Server().Port()) + "\n"),
               std::string::npos);
-    EXPECT_NE(saved.find("database=" + server.Db().Location() + "\n"), std::string::npos);
+    EXPECT_EQ(saved.find("database"), std::string::npos) << saved;
     EXPECT_EQ(saved.find(server.Password()), std::string::npos);
     EXPECT_EQ(saved.find("errada"), std::string::npos);
     EXPECT_TRUE(field("edtSenha")->text().isEmpty());

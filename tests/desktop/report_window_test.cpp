@@ -7,7 +7,6 @@
 
 #include "desktop/report_preview.h"
 #include "desktop_fixture.h"
-#include "module/host/query/query_database.h"
 #include "reports/frm_rel_voo_can.h"
 #include "reports/report_fixture.h"
 
@@ -21,22 +20,18 @@ protected:
         DesktopTest::SetUp();
         PlatformClock::Set(Day() + EncodeTime(8, 0));
         db_ = std::make_unique<reports_fixture::ReportDb>();
-        SetHostDatabaseLocation(db_->Location());
-        TLoginContext context;
-        context.operatorCode = "ANA";
-        context.branchCode = "0001";
-        context.branchName = "Recife";
-        context.reportFolder = db_->ReportFolder().string();
-        SetLoginContext(context);
+        server_ = std::make_unique<reports_fixture::ReportServer>(db_->Location());
+        reports_fixture::LoginAt(*server_, db_->ReportFolder().string());
     }
     void TearDown() override {
         DesktopTest::TearDown();
-        SetHostDatabaseLocation("sqlite:/nonexistent/ate.db");
         SetLoginContext({});
         PlatformClock::UseSystem();
+        server_.reset();
         db_.reset();
     }
     std::unique_ptr<reports_fixture::ReportDb> db_;
+    std::unique_ptr<reports_fixture::ReportServer> server_;
 };
 
 TEST_F(ReportWindowTest, FromTheFormAPersonPreviewsTheCancelledPlans) {

@@ -9,7 +9,6 @@
 #include "appserver/server.h"
 #include "desktop/host_config.h"
 #include "desktop/session.h"
-#include "module/host/query/query_database.h"
 #include "support/plan_fixture_db.h"
 
 class TFixtureServer {
@@ -23,10 +22,7 @@ public:
         server_ = std::make_unique<appserver::AppServer>(options);
         server_->Start();
     }
-    ~TFixtureServer() {
-        server_.reset();
-        SetHostDatabaseLocation("sqlite:/nonexistent/ate.db");
-    }
+    ~TFixtureServer() { server_.reset(); }
     // The settings a person types at the login for this server.
     THostConfig Config(const std::string& operatorCode = "ANA",
                        const std::string& branch = "0001") const {
@@ -35,7 +31,6 @@ public:
         config.branch = branch;
         config.serverHost = server_->Host();
         config.serverPort = server_->Port();
-        config.database = db_.Location();
         return config;
     }
     static const std::string& Password() { return fixture::FixtureDb::Password(); }

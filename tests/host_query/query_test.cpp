@@ -1,5 +1,6 @@
-// TADOIBQuery on the suite database (SQLite always, PostgreSQL when ATE_TEST_PG names one):
-// the screen's own query texts, parameters, fields, master source, errors, read-only access.
+// TADOIBQuery straight on the suite database (SQLite always, PostgreSQL when ATE_TEST_PG names
+// one): the screen's own query texts, parameters, fields, master source, errors, read-only
+// access. Through the application server: server_query_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "host_query/suite_database.h"
 #include "module/host/query/adoibquery.h"
+#include "module/host/query/direct/sql_query_database.h"
 #include "platform/data/datasource.h"
 #include "platform/data/exceptions.h"
 
@@ -51,10 +53,10 @@ protected:
         db_->Exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Salvador')");
         db_->Exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Recife - Guararapes')");
         db_->Exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0010', 'Brasília')");
-        database_ = std::make_shared<TQueryDatabase>(db_->Location());
+        database_ = std::make_shared<TSqlQueryDatabase>(db_->Location());
     }
     std::unique_ptr<SuiteDatabase> db_;
-    std::shared_ptr<TQueryDatabase> database_;
+    std::shared_ptr<TSqlQueryDatabase> database_;
 };
 
 TEST_P(QueryTest, BranchQueryWithEmptyOrGivenParameter) {
@@ -331,7 +333,7 @@ TEST(QueryDatabase, LocationsThatCannotBeOpened) {
     };
     for (const Case& c : cases) {
         try {
-            TQueryDatabase db(c.location);
+            TSqlQueryDatabase db(c.location);
             ADD_FAILURE() << c.location << " opened";
         } catch (const EDatabaseError& e) {
             const std::string message = e.what();
@@ -340,30 +342,6 @@ TEST(QueryDatabase, LocationsThatCannotBeOpened) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
-}
-
-// Without a connection of its own the query uses the host's: the location the host set, else
-// ATE_DB.
-TEST(QueryDatabase, HostDatabaseFromTheHostOrAteDb) {
-    SuiteDatabase a("sqlite"), b("sqlite");
-    a.Exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Recife')");
-    b.Exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Salvador')");
-    TADOIBQuery q(nullptr, "qryFilial");
-    BranchQuery(q);
-
-    ::setenv("ATE_DB", a.Location().c_str(), 1);
-    SetHostDatabaseLocation("");
-    EXPECT_EQ(HostDatabaseLocation(), a.Location());
-    q.Open();
-    EXPECT_EQ(Rows(q, {"NMFILIAL"}), "Recife;");
-
-    SetHostDatabaseLocation(b.Location());
-    q.Open();
-    EXPECT_EQ(Rows(q, {"NMFILIAL"}), "Salvador;");
-
-    SetHostDatabaseLocation("");
-    ::unsetenv("ATE_DB");
-    EXPECT_EQ(HostDatabaseLocation(), "sqlite:data/ate.db");
 }
 
 } // namespace

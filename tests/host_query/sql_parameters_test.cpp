@@ -1,7 +1,7 @@
 // Markers found in a query text and what the text becomes.
 #include <gtest/gtest.h>
 
-#include "module/host/query/sql_parameters.h"
+#include "platform/sql/sql_parameters.h"
 
 TEST(SqlParameters, MarkersOutsideLiteralsAndComments) {
     struct Case {

@@ -7,6 +7,7 @@
 
 #include "host_query/suite_database.h"
 #include "module/host/query/adoibquery.h"
+#include "module/host/query/direct/sql_query_database.h"
 #include "module/host/report/report_definition.h"
 #include "reports/report_fixture.h"
 
@@ -19,7 +20,7 @@ class Ate015Query : public ::testing::TestWithParam<Backend> {};
 TEST_P(Ate015Query, ListsThePlansOfTheChosenAirlinesAndSituations) {
     SuiteDatabase db(GetParam().name);
     LoadReportFixture(db.Location());
-    auto database = std::make_shared<TQueryDatabase>(db.Location());
+    auto database = std::make_shared<TSqlQueryDatabase>(db.Location());
     std::ifstream in(std::string(ATE_SOURCE_DIR) + "/reports/Ate015.json");
     std::stringstream text;
     text << in.rdbuf();

@@ -17,7 +17,7 @@ TEST_F(ReportTest, TheDemoWeekHasCancelledPlansOfBothKinds) {
     const std::string demo = "sqlite:" + (dir / "demo.db").string();
     appserver::CreateDatabase(demo);
     appserver::LoadDemoData(demo, "demo-password-for-this-test", Day());
-    SetHostDatabaseLocation(demo);
+    Serve(demo, "demo-password-for-this-test");
 
     auto& form = CreateForm<TfrmRelVooCan>(nullptr);
     form.Show();

@@ -254,15 +254,22 @@ TEST_F(RelVooCanTest, BranchCheckAndSearch) {
 TEST_F(RelVooCanTest, OnlyTheBranchesTheOperatorMayWorkAtAreOfferedAndAccepted) {
     // ANA may work at 0001 and 0002, BIA at 0001 only (the fixture's OPERFILIAL).
     for (const char* who : {"ANA", "BIA"}) {
-        TLoginContext context = LoginContext();
-        context.operatorCode = who;
-        SetLoginContext(context);
+        Login(false, {}, who);
         TfrmRelVooCan& f = Form();
         f.medCdFilial->SetText("0002");
+        HeadlessUI().ClearErrors();
         f.sbtPrint->UserClick();
-        EXPECT_EQ(Dialogs_().Trace(),
-                  who == std::string("ANA") ? "report:print;" : "error:Filial não cadastrada.;")
+        // BIA's branch query for 0002 is refused by the server: no report, the refusal shown.
+        const bool ana = who == std::string("ANA");
+        EXPECT_EQ(Dialogs_().Trace(), ana ? "report:print;" : "") << who;
+        const std::vector<std::string> errors = HeadlessUI().ShownErrors();
+        EXPECT_EQ(
+            errors,
+            ana ? std::vector<std::string>{}
+                : std::vector<
+                      std::string>{"qryFilial: O operador BIA não pode trabalhar na filial 0002."})
             << who;
+        HeadlessUI().ClearErrors();
         Dialogs_().Reset();
         f.medCdFilial->SetText("");
         Dialogs_().PickRow(1);

@@ -10,6 +10,8 @@
 //   0001 G3 1234/01 REC-SSA on D+1  pending (1)
 //   0002 G3 9000/01 SSA-REC on D    cancelled (3): another branch
 #include <gtest/gtest.h>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/null_sink.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,8 +24,8 @@
 #include "module/host/busy.h"
 #include "module/host/dialogs.h"
 #include "module/host/login.h"
-#include "module/host/query/query_database.h"
 #include "module/host/scripted_dialogs.h"
+#include "module/server/net_connection.h"
 #include "platform/data/clock.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless_widgetset.h"
@@ -154,7 +156,58 @@ private:
     std::string location_;
 };
 
-// Headless UI, scripted dialogs, the clock at D 08:00 and ANA logged in at 0001.
+// The application server in-process on a suite database, where the report form's queries run.
+class ReportServer {
+public:
+    explicit ReportServer(const std::string& location) {
+        appserver::ServerOptions options;
+        options.db = location;
+        options.threads = 2;
+        options.logger = std::make_shared<spdlog::logger>(
+            "ate-report-test", std::make_shared<spdlog::sinks::null_sink_mt>());
+        server_ = std::make_unique<appserver::AppServer>(options);
+        server_->Start();
+    }
+    // A session of the operator at the branch: its token.
+    std::string Session(const std::string& operatorCode, const std::string& password,
+                        const std::string& branch = "0001") const {
+        TNetConnection net;
+        net.SetHost(server_->Host());
+        net.SetPort(server_->Port());
+        net.SetToken("none yet");
+        net.Connect();
+        net.OpenSession(operatorCode, password, branch);
+        return net.Token();
+    }
+    std::string Host() const { return server_->Host(); }
+    int Port() const { return server_->Port(); }
+
+private:
+    std::unique_ptr<appserver::AppServer> server_;
+};
+
+// The login context of `operatorCode` at 0001 in a session on `server` (the fixture's
+// passwords are the operators' codes in lower case).
+inline void LoginAt(const ReportServer& server, const std::string& reportFolder,
+                    bool branchLocked = false, const std::string& operatorCode = "ANA",
+                    std::string password = {}) {
+    if (password.empty())
+        for (char c : operatorCode)
+            password += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    TLoginContext context;
+    context.operatorCode = operatorCode;
+    context.branchCode = "0001";
+    context.branchName = "Recife";
+    context.branchLocked = branchLocked;
+    context.reportFolder = reportFolder;
+    context.serverHost = server.Host();
+    context.serverPort = server.Port();
+    context.sessionToken = server.Session(operatorCode, password);
+    SetLoginContext(context);
+}
+
+// Headless UI, scripted dialogs, the clock at D 08:00 and ANA logged in at 0001 on a server
+// over the fixture's database.
 class ReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -166,29 +219,31 @@ protected:
             DeactiveShowAvi();
         PlatformClock::Set(Day() + EncodeTime(8, 0));
         db_ = std::make_unique<ReportDb>();
-        SetHostDatabaseLocation(db_->Location());
+        server_ = std::make_unique<ReportServer>(db_->Location());
         Login(false);
     }
     void TearDown() override {
         Application->FreeReleasedForms();
         EXPECT_EQ(ShowAviDepth(), 0) << "busy animation left shown";
         EXPECT_EQ(ScriptedDialogs().Pending(), 0) << "scripted dialog steps left unused";
-        SetHostDatabaseLocation("sqlite:/nonexistent/ate.db");
         SetLoginContext({});
+        server_.reset();
         PlatformClock::UseSystem();
     }
-    void Login(bool branchLocked, std::string folder = {}) {
-        TLoginContext context;
-        context.operatorCode = "ANA";
-        context.branchCode = "0001";
-        context.branchName = "Recife";
-        context.branchLocked = branchLocked;
-        context.reportFolder = folder.empty() ? db_->ReportFolder().string() : folder;
-        SetLoginContext(context);
+    void Login(bool branchLocked, std::string folder = {},
+               const std::string& operatorCode = "ANA") {
+        LoginAt(*server_, folder.empty() ? db_->ReportFolder().string() : folder, branchLocked,
+                operatorCode);
+    }
+    // The server on another database, and ANA logged in there with `password`.
+    void Serve(const std::string& location, const std::string& password) {
+        server_ = std::make_unique<ReportServer>(location);
+        LoginAt(*server_, db_->ReportFolder().string(), false, "ANA", password);
     }
     TScriptedDialogs& Dialogs_() { return ScriptedDialogs(); }
 
     std::unique_ptr<ReportDb> db_;
+    std::unique_ptr<ReportServer> server_;
 };
 
 } // namespace reports_fixture

@@ -19,7 +19,6 @@
 #include "module/host/busy.h"
 #include "module/host/dialogs.h"
 #include "module/host/login.h"
-#include "module/host/query/query_database.h"
 #include "module/host/scripted_dialogs.h"
 #include "module/ini_proc.h"
 #include "platform/data/clock.h"
@@ -123,7 +122,6 @@ public: // the case tables of the tests drive the screen through these
         options.logger = std::make_shared<spdlog::logger>("ate-screen-test", log_);
         server_ = std::make_unique<appserver::AppServer>(options);
         server_->Start();
-        SetHostDatabaseLocation(db_->Location());
         Login("0001", "Recife", false);
     }
 
@@ -137,7 +135,6 @@ public: // the case tables of the tests drive the screen through these
         EXPECT_EQ(Dialogs().Pending(), 0) << "scripted dialog steps left unused";
         EXPECT_EQ(HeadlessUI().PendingModals(), 0);
         server_.reset();
-        SetHostDatabaseLocation("sqlite:" + std::string("/nonexistent/ate.db"));
         PlatformClock::UseSystem();
     }
 

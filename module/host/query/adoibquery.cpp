@@ -4,6 +4,7 @@
 
 #include "platform/data/datasource.h"
 #include "platform/data/exceptions.h"
+#include "platform/sql/sql_parameters.h"
 
 namespace {
 std::string Upper(std::string text) {
@@ -67,32 +68,35 @@ void TADOIBQuery::Open() {
     const TSQLText& text = ActiveText();
     if (text.IsBlank())
         throw EDatabaseError(Name() + ": the query has no SQL text");
-    const TPreparedSql prepared = PrepareSql(text.Text(), &text == &SQL);
+    TQueryRequest request;
+    request.text = text.Text();
+    request.defaultDialect = &text == &SQL;
+    request.names = PrepareSql(request.text, request.defaultDialect).names;
 
     TClientDataSet* master = master_ ? master_->DataSet() : nullptr;
     if (master && !master->Active())
         master = nullptr;
-    std::vector<Variant> values;
-    values.reserve(prepared.occurrences.size());
-    for (const std::string& name : prepared.occurrences) {
+    request.values.reserve(request.names.size());
+    for (const std::string& name : request.names) {
         TParam& param = Param(name);
         if (param.Bound()) {
-            values.push_back(param.Value());
+            request.values.push_back(param.Value());
         } else if (TField* field = master ? master->FindField(name) : nullptr) {
-            values.push_back(field->AsVariant());
+            request.values.push_back(field->AsVariant());
         } else {
-            values.emplace_back(); // null: built in place (no moved-from temporary)
+            request.values.emplace_back(); // null: built in place (no moved-from temporary)
         }
     }
 
     if (FieldCount() == 0)
         fieldsFromResult_ = true;
-    const std::vector<FieldDef> fields = fieldsFromResult_ ? std::vector<FieldDef>{} : FieldDefs();
+    if (!fieldsFromResult_)
+        request.fields = FieldDefs();
 
     Close();
     DataPacket packet;
     try {
-        packet = Database()->Run(prepared, values, fields);
+        packet = Database()->Run(request);
     } catch (const EDatabaseError& e) {
         throw EDatabaseError(Name() + ": " + e.what());
     }

@@ -1,7 +1,8 @@
 #pragma once
 // TADOIBQuery: a read-only query on the suite database whose rows load into the data set it
 // is, so the screen reads them as fields (FieldByName("NMFILIAL").AsString()) and a data source
-// or a search list can stand on it.
+// or a search list can stand on it. The host's queries run on the application server, which
+// runs only the statements the module ships (query_database.h).
 //
 // Dialects: the query keeps one text per dialect. The suite database runs the Oracle-style
 // text when the query has one (NVL exists on both backends), else the default text, whose
@@ -86,7 +87,7 @@ public:
     TDataSource* DataSource() const { return master_; }
     void SetDataSource(TDataSource* source) { master_ = source; }
 
-    // The connection; the host's database (HostDatabase()) when none was given.
+    // Where it runs; the host's (HostDatabase(): the application server) when none was given.
     void SetDatabase(std::shared_ptr<TQueryDatabase> database) { database_ = std::move(database); }
     std::shared_ptr<TQueryDatabase> Database() const;
 
@@ -94,7 +95,8 @@ public:
     // rows always follow the current parameters. Fields declared before the first Open are the
     // result's shape (each filled from the column of its name, converted to its kind; a missing
     // column raises); with none declared the result's columns become the fields. A database
-    // error raises EDatabaseError naming the query, and the query stays closed.
+    // error or a refusal of the server raises EDatabaseError naming the query, and the query
+    // stays closed.
     void Open();
     void SetActive(bool active);
 

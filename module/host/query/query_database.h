@@ -1,55 +1,35 @@
 #pragma once
-// The suite database as the screen's queries see it: one read-only connection (SOCI) to a
-// SQLite file or a PostgreSQL server, named like the application server's --db option
-// (atesql::ParseLocation: sqlite:PATH, postgresql://..., postgresql:<key=value settings>).
-// A SQLite file is opened read-only (never created); a PostgreSQL session runs every statement
-// in a read-only transaction. Both provide NVL(a, b) as the SQL layer defines it (an empty
-// text or null takes the second value), and read columns as it reads them (atesql::ReadAs).
+// Where the screen's queries run. The host's queries run on the application server
+// (server_query_database.h): the desktop holds no database location or credential, and the
+// server runs only the statements the module ships. A query is sent as the text it holds with
+// its parameters' values and its declared fields, and comes back as a packet.
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "module/host/query/sql_parameters.h"
 #include "platform/data/data_packet.h"
 
-enum class TDatabaseBackend { SQLite, PostgreSQL };
+// One run of a query.
+struct TQueryRequest {
+    std::string text;               // the text as the query holds it (its lines joined)
+    bool defaultDialect;            // SQL (PARAM and NVLSTR translated) rather than SQL_ORACLE
+    std::vector<std::string> names; // each parameter once, upper-case, in order of appearance
+    std::vector<Variant> values;    // the value of each name (null, text, number, date-time)
+    // The result's shape; empty: the result's columns (names upper-case, kinds as read).
+    std::vector<FieldDef> fields;
+};
 
 class TQueryDatabase {
 public:
-    // Connects at once; raises EDatabaseError naming the location (without any password) when
-    // it cannot.
-    explicit TQueryDatabase(const std::string& location);
-    ~TQueryDatabase();
-    TQueryDatabase(const TQueryDatabase&) = delete;
-    TQueryDatabase& operator=(const TQueryDatabase&) = delete;
-
-    TDatabaseBackend Backend() const { return backend_; }
-    // The location without any password, for messages.
-    const std::string& Location() const { return shownLocation_; }
-
-    // Run a prepared text with one value per marker (values.size() == sql.occurrences.size()).
-    // Null and empty texts are bound as SQL NULL (an empty text is null in the suite's dialect).
-    // With `fields` empty the packet takes the result's columns (names upper-case, kinds from
-    // the database); otherwise it has exactly those fields, each filled from the column of the
-    // same name (case-insensitive) and read as the field's kind (atesql::ReadAs). A field
-    // without a column, a value that does not convert or any database error raises
-    // EDatabaseError.
-    DataPacket Run(const TPreparedSql& sql, const std::vector<Variant>& values,
-                   const std::vector<FieldDef>& fields);
-
-private:
-    struct Session;
-    TDatabaseBackend backend_;
-    std::string shownLocation_;
-    std::unique_ptr<Session> session_;
-    std::mutex mutex_;
+    virtual ~TQueryDatabase() = default;
+    // The rows of the request. With `fields` the packet has exactly those fields, each filled
+    // from the column of its name (case-insensitive) and read as its kind. Null and empty
+    // texts are bound as SQL NULL (an empty text is null in the suite's dialect). Any failure
+    // (a refusal, the database's error, a field without a column) raises EDatabaseError.
+    virtual DataPacket Run(const TQueryRequest& request) = 0;
 };
 
-// The host's suite database. The host sets its location from its configuration at login;
-// when it did not, ATE_DB gives it, else the server's default "sqlite:data/ate.db". The
-// connection is opened on first use and kept for the process; setting another location
-// drops it.
-void SetHostDatabaseLocation(const std::string& location);
-std::string HostDatabaseLocation();
+// The host's database: the application server of the login context (WebURL, WebPort), in the
+// login's session (SessionToken). One for the process, connected on first use and again when
+// the login context names another server or session.
 std::shared_ptr<TQueryDatabase> HostDatabase();

@@ -1,4 +1,4 @@
-#include "module/host/query/sql_parameters.h"
+#include "platform/sql/sql_parameters.h"
 
 #include <algorithm>
 #include <cctype>
