@@ -54,8 +54,7 @@ TEST_P(QueryReadOnlyTest, AStatementThatWouldWriteWritesNothing) {
     EXPECT_EQ(branches(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, QueryReadOnlyTest, ::testing::ValuesIn(Backends()),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, QueryReadOnlyTest, ::testing::ValuesIn(Backends()), BackendName);
 
 } // namespace
 } // namespace testing_appserver
