@@ -23,11 +23,18 @@ bool PlanIsLocked(CallContext& call, const PlanKey& key);
 // returns the releasing supervisor, or "" when the plan is not locked.
 std::string CheckPlanLock(CallContext& call, const PlanKey& key);
 
-// The write step of a plan write method: the lock check, then `body(history)`, which writes and
-// notes each changed row in the history, then the history entry. Raising anywhere leaves
-// nothing written (the call's transaction rolls back).
+// Makes the writes of one plan wait for each other until the calling transaction ends, so that
+// two writes to different rows of the plan cannot take the same history number. SQLite's write
+// transactions already take turns; on PostgreSQL a transaction-scoped advisory lock on the plan
+// key does it (released by the commit or the rollback).
+void TakePlanWriteTurn(CallContext& call, const PlanKey& key);
+
+// The write step of a plan write method: the plan's turn, the lock check, then `body(history)`,
+// which writes and notes each changed row in the history, then the history entry. Raising
+// anywhere leaves nothing written (the call's transaction rolls back).
 template <class Body>
 void WritePlan(CallContext& call, const PlanKey& key, std::string_view method, Body&& body) {
+    TakePlanWriteTurn(call, key);
     const std::string releasedBy = CheckPlanLock(call, key);
     ChangeHistory history;
     std::forward<Body>(body)(history);

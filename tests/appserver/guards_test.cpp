@@ -2,7 +2,10 @@
 // supervisor's password check and its slow-down, the release's scope, the lock check and the
 // change history of a write.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <soci/soci.h>
+#include <thread>
 
 #include "appserver/change_history.h"
 #include "appserver/methods.h"
@@ -303,6 +306,43 @@ TEST_P(PlanWriteTest, EachWriteLeavesOneEntryNewestFirst) {
     EXPECT_EQ(Write(Plan(2), "s2", "y"), "ok");
     EXPECT_EQ(History(Plan(2)), "1 SetObservacao ANA -: [{\"table\":\"PLANOVOO\",\"before\":"
                                 "{\"TXOBSUSRPV\":\"x\"},\"after\":{\"TXOBSUSRPV\":\"y\"}}]|");
+}
+
+// Two writes to different rows of one plan at once: the second waits for the first to end,
+// then takes the next history number (both numbered alike, the second would fail on the
+// history's key with a database error).
+TEST_P(PlanWriteTest, WritesOfOnePlanAtOnceTakeTurnsForTheHistoryNumber) {
+    const PlanKey key = Plan(2);
+    appserver::ExecSql(Db(),
+                       "INSERT INTO PLANOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
+                       "IDSITABASPV, TXOBSUSRPV) VALUES ('0001', '0002', '0999', '01', :d, '1', "
+                       "'x')",
+                       {Day(2)});
+    const appserver::DbTarget target = appserver::ParseDb(Db());
+    appserver::Connection first(appserver::OpenSession(target), *target.dialect);
+    std::vector<Variant> args;
+    auto tx = std::make_unique<appserver::Transaction>(first, appserver::Transaction::Kind::Write);
+    appserver::CallContext call{first, "JOAO", branch_, now_, args, "s9"};
+    appserver::WritePlan(call, key, "SetPrevisaoPax", [&](appserver::ChangeHistory& h) {
+        h.Updated("PREVPAX", {{"QTPAX", 1.0}}, {{"QTPAX", 2.0}});
+    });
+    // The second write, on its own connection and thread, while the first is still open.
+    std::string second;
+    std::thread other([&] {
+        try {
+            second = Write(key, "s1", "y");
+        } catch (const std::exception& e) {
+            second = e.what();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tx->Commit();
+    tx.reset();
+    other.join();
+    EXPECT_EQ(second, "ok");
+    const std::string history = History(key);
+    EXPECT_EQ(history.rfind("2 SetObservacao ANA -", 0), 0u) << history;
+    EXPECT_NE(history.find("|1 SetPrevisaoPax JOAO -"), std::string::npos) << history;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GuardsTest, ::testing::ValuesIn(Backends()), BackendName);
