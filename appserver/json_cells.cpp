@@ -56,6 +56,26 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
     return n;
 }
 
+bool Digits(std::string_view text, std::size_t pos, std::size_t count, int& out) {
+    int value = 0;
+    for (std::size_t k = pos; k < pos + count; ++k) {
+        const char c = text[k];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
+}
+
+bool ValidDay(int y, int m, int d) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
 } // namespace
 
 void JsonCells::Grow(std::size_t bytes) {
@@ -160,6 +180,61 @@ bool JsonCells::Double(double value) {
 void JsonCells::Int(long long value) {
     char* const start = Room(24);
     size_ += static_cast<std::size_t>(std::to_chars(start, start + 24, value).ptr - start);
+}
+
+bool JsonCells::PacketHead(const std::vector<FieldDef>& fields) {
+    const std::size_t start = size_;
+    Literal("{\"$packet\":{\"fields\":[");
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        const FieldDef& def = fields[f];
+        bool writable =
+            !def.name.empty() && def.size >= 0 && (def.kind != FieldKind::Text || def.size >= 1);
+        for (std::size_t k = 0; writable && k < f; ++k)
+            writable = fields[k].name != def.name;
+        Literal(f == 0 ? "{\"name\":" : ",{\"name\":");
+        if (!writable || !String(def.name)) {
+            size_ = start;
+            return false;
+        }
+        Literal(",\"kind\":\"");
+        Literal(FieldKindName(def.kind));
+        Char('"');
+        if (def.size != 0 || def.kind == FieldKind::Text) {
+            Literal(",\"size\":");
+            Int(def.size);
+        }
+        Char('}');
+    }
+    Literal("],\"rows\":[");
+    return true;
+}
+
+std::size_t IsoOfSqlText(std::string_view t, char* out) {
+    int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
+    if (t.size() != 10 && t.size() != 19 && t.size() != 23)
+        return 0;
+    if (!Digits(t, 0, 4, y) || t[4] != '-' || !Digits(t, 5, 2, mo) || t[7] != '-' ||
+        !Digits(t, 8, 2, d) || !ValidDay(y, mo, d))
+        return 0;
+    if (t.size() >= 19) {
+        if ((t[10] != ' ' && t[10] != 'T') || !Digits(t, 11, 2, h) || t[13] != ':' ||
+            !Digits(t, 14, 2, mi) || t[16] != ':' || !Digits(t, 17, 2, s) || h > 23 || mi > 59 ||
+            s > 59)
+            return 0;
+        if (t.size() == 23 && (t[19] != '.' || !Digits(t, 20, 3, ms)))
+            return 0;
+    }
+    std::memcpy(out, t.data(), 10);
+    out[10] = 'T';
+    if (t.size() >= 19) {
+        std::memcpy(out + 11, t.data() + 11, 8);
+    } else {
+        std::memcpy(out + 11, "00:00:00", 8);
+    }
+    if (ms == 0)
+        return 19;
+    std::memcpy(out + 19, t.data() + 19, 4);
+    return 23;
 }
 
 } // namespace appserver

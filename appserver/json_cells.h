@@ -3,11 +3,15 @@
 // number forms, the same refusals) but for a read's hot path: no nesting state to keep, and
 // room made in the buffer once per cell rather than once per byte. The caller places the
 // brackets and commas; the text goes into the answer through JsonWriter::Raw. The packet's
-// rows as the plan reads write them straight from SQLite (sqlite_reader.cpp).
+// rows as the plan reads write them straight from SQLite (sqlite_reader.cpp) and from
+// PostgreSQL (pg_reader.cpp).
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/data/data_packet.h"
 
 namespace appserver {
 
@@ -31,6 +35,10 @@ public:
     // infinities, which JsonWriter::Double refuses.
     bool Double(double value);
     void Int(long long value);
+    // The packet's opening as the packet writer writes it, up to the first row:
+    // {"$packet":{"fields":[...],"rows":[ ; false (nothing written) for fields it would refuse
+    // (a name empty, repeated or not UTF-8, a size below zero, a text of no size).
+    bool PacketHead(const std::vector<FieldDef>& fields);
 
     // What was written so far.
     std::string_view Text() const { return {buffer_.data(), size_}; }
@@ -45,5 +53,11 @@ private:
     std::string& buffer_;
     std::size_t size_ = 0;
 };
+
+// A date-time as SQLite keeps it ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or with ".fff"; 'T' for
+// the blank too) as the packet writes it ("YYYY-MM-DDTHH:MM:SS", ".fff" when there are
+// milliseconds) into `out` (at least 24 bytes); 0 for any other text or a day or time that
+// does not exist, which the packet path then reads (and refuses) itself.
+std::size_t IsoOfSqlText(std::string_view text, char* out);
 
 } // namespace appserver

@@ -48,58 +48,6 @@ struct LeftToPacketPath {};
 // The largest buffer of a direct read a connection keeps for the next.
 constexpr std::size_t keptScratchBytes = 1024 * 1024;
 
-bool Digits(std::string_view text, std::size_t pos, std::size_t count, int& out) {
-    int value = 0;
-    for (std::size_t k = pos; k < pos + count; ++k) {
-        const char c = text[k];
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    out = value;
-    return true;
-}
-
-bool ValidDay(int y, int m, int d) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || m < 1 || m > 12 || d < 1)
-        return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-// A date-time as SQLite keeps it ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or with ".fff"; 'T' for
-// the blank too) as the packet writes it ("YYYY-MM-DDTHH:MM:SS", ".fff" when there are
-// milliseconds) into `out` (at least 24 bytes); 0 for any other text or a day or time that
-// does not exist, which the packet path then reads (and refuses) itself.
-std::size_t IsoOfSqlText(std::string_view t, char* out) {
-    int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
-    if (t.size() != 10 && t.size() != 19 && t.size() != 23)
-        return 0;
-    if (!Digits(t, 0, 4, y) || t[4] != '-' || !Digits(t, 5, 2, mo) || t[7] != '-' ||
-        !Digits(t, 8, 2, d) || !ValidDay(y, mo, d))
-        return 0;
-    if (t.size() >= 19) {
-        if ((t[10] != ' ' && t[10] != 'T') || !Digits(t, 11, 2, h) || t[13] != ':' ||
-            !Digits(t, 14, 2, mi) || t[16] != ':' || !Digits(t, 17, 2, s) || h > 23 || mi > 59 ||
-            s > 59)
-            return 0;
-        if (t.size() == 23 && (t[19] != '.' || !Digits(t, 20, 3, ms)))
-            return 0;
-    }
-    std::memcpy(out, t.data(), 10);
-    out[10] = 'T';
-    if (t.size() >= 19) {
-        std::memcpy(out + 11, t.data() + 11, 8);
-    } else {
-        std::memcpy(out + 11, "00:00:00", 8);
-    }
-    if (ms == 0)
-        return 19;
-    std::memcpy(out + 19, t.data() + 19, 4);
-    return 23;
-}
-
 std::string_view ValueText(sqlite3_value* v) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return {text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(v))};
@@ -184,19 +132,6 @@ void WriteCell(sqlite3_stmt* st, int i, const FieldDef& field, JsonCells& out) {
         throw LeftToPacketPath{};
 }
 
-// Fields the packet writer would refuse (it checks them before it writes): left to it.
-bool FieldsWritable(const std::vector<FieldDef>& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const FieldDef& f = fields[i];
-        if (f.name.empty() || f.size < 0 || (f.kind == FieldKind::Text && f.size < 1))
-            return false;
-        for (std::size_t k = 0; k < i; ++k)
-            if (fields[k].name.size() == f.name.size() && fields[k].name == f.name)
-                return false;
-    }
-    return true;
-}
-
 // Leaves a statement reset and unbound whatever happens, so that it holds no read lock and
 // points at no caller's text between calls.
 struct ResetGuard {
@@ -258,7 +193,8 @@ public:
 private:
     std::size_t WriteRows(std::string_view sql, const std::vector<Variant>& params,
                           const std::vector<FieldDef>& fields, JsonWriter& out) {
-        if (!FieldsWritable(fields))
+        JsonCells cells(scratch_);
+        if (!cells.PacketHead(fields))
             throw LeftToPacketPath{};
         sqlite3_stmt* st = Prepare(sql);
         ResetGuard guard{st};
@@ -266,23 +202,6 @@ private:
         const int width = static_cast<int>(fields.size());
         if (sqlite3_column_count(st) != width)
             throw LeftToPacketPath{};
-        JsonCells cells(scratch_);
-        cells.Literal("{\"$packet\":{\"fields\":[");
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            const FieldDef& def = fields[f];
-            cells.Literal(f == 0 ? "{\"name\":" : ",{\"name\":");
-            if (!cells.String(def.name))
-                throw LeftToPacketPath{};
-            cells.Literal(",\"kind\":\"");
-            cells.Literal(FieldKindName(def.kind));
-            cells.Char('"');
-            if (def.size != 0 || def.kind == FieldKind::Text) {
-                cells.Literal(",\"size\":");
-                cells.Int(def.size);
-            }
-            cells.Char('}');
-        }
-        cells.Literal("],\"rows\":[");
         std::size_t rows = 0;
         for (;;) {
             const int rc = sqlite3_step(st);

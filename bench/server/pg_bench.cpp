@@ -400,6 +400,15 @@ int main(int argc, char** argv) {
         if (read(store) != served || read(storeSoci) != served)
             throw std::runtime_error("the store's read paths read other values than the server "
                                      "answered");
+        auto readJson = [&](appserver::Connection& c) {
+            JsonWriter w;
+            if (c.QueryJson(appserver::ServPlanoSql, key, served.fields, w) != 200)
+                throw std::runtime_error("the store wrote other rows");
+            return w.Str();
+        };
+        if (readJson(store) != WriteVariant(Variant(served)))
+            throw std::runtime_error("the store's rows written straight into JSON are not the "
+                                     "packet's text");
         BareQuery bareText(pg, false), bareBinary(pg, true);
 
         benchfloor::Nginx nginx(dir / "nginx", onPg.answer, cores);
@@ -429,6 +438,7 @@ int main(int argc, char** argv) {
             time1("bareText1", [&] { bareText.Run(); });
             time1("bareBinary1", [&] { bareBinary.Run(); });
             time1("store1", [&] { read(store); });
+            time1("storeJson1", [&] { readJson(store); });
             time1("storeSoci1", [&] { read(storeSoci); });
             serve("pg1", onPg.rpc, 1);
             serve("nginx1", file, 1);
@@ -489,6 +499,8 @@ int main(int argc, char** argv) {
             "bareText1", nullptr);
         row("**bare libpq query, binary results**", "bareBinary1", "bareAll.ps");
         row("the store's read (`Connection::Query`, libpq): rows into a packet", "store1", nullptr);
+        row("the store's read straight into JSON (`Connection::QueryJson`, libpq)", "storeJson1",
+            nullptr);
         row("the store's SOCI path (`Connection::SociQuery`): rows into a packet", "storeSoci1",
             nullptr);
         out << "\nMemory of this process (both servers, the driver): " << rssBefore / 1024

@@ -1,6 +1,7 @@
 // The plan reads answered straight into JSON (Connection::QueryJson, the methods' answer
-// writers) write the very text the packet path writes: every plan read of the fixture, every
-// kind from every storage class, the escapes and number forms, and the same refusals.
+// writers) write the very text the packet path writes, on each backend: every plan read of the
+// fixture, every kind from every storage class (SQLite) or column type (PostgreSQL), the
+// escapes and number forms, and the same refusals.
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
@@ -15,16 +16,19 @@
 namespace testing_appserver {
 namespace {
 
-class AnswerJsonTest : public ::testing::Test {
+class AnswerJsonTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        database_ = std::make_unique<TestDatabase>("sqlite");
+        if (std::string why = Unavailable(GetParam()); !why.empty())
+            GTEST_SKIP() << why;
+        database_ = std::make_unique<TestDatabase>(GetParam());
         LoadFixture(database_->Location());
         target_ = appserver::ParseDb(database_->Location());
-        sociDialect_ = appserver::SqliteDialect();
+        const appserver::Dialect& dialect =
+            GetParam() == "sqlite" ? appserver::SqliteDialect() : appserver::PostgresDialect();
+        sociDialect_ = dialect;
         sociDialect_.makeReader = &appserver::MakeSociReader;
-        native_ = std::make_unique<appserver::Connection>(appserver::OpenSession(target_),
-                                                          appserver::SqliteDialect());
+        native_ = std::make_unique<appserver::Connection>(appserver::OpenSession(target_), dialect);
         soci_ =
             std::make_unique<appserver::Connection>(appserver::OpenSession(target_), sociDialect_);
     }
@@ -59,7 +63,7 @@ protected:
     std::unique_ptr<appserver::Connection> native_, soci_;
 };
 
-TEST_F(AnswerJsonTest, EveryPlanReadWritesTheTextOfItsPacket) {
+TEST_P(AnswerJsonTest, EveryPlanReadWritesTheTextOfItsPacket) {
     const std::pair<const char*, std::vector<Variant>> cases[] = {
         {"GetParamComis", {"0001"}},
         {"GetCompanhia", {"T", "0001", Day()}},
@@ -93,14 +97,14 @@ TEST_F(AnswerJsonTest, EveryPlanReadWritesTheTextOfItsPacket) {
     }
 }
 
-TEST_F(AnswerJsonTest, EachValueIsWrittenAsThePacketWritesItOrRefusedAlike) {
+TEST_P(AnswerJsonTest, EachValueIsWrittenAsThePacketWritesItOrRefusedAlike) {
     using K = FieldKind;
     struct Case {
         const char* expression;
         FieldKind kind;
         int size;
     };
-    const Case cases[] = {
+    const std::vector<Case> sqliteCases = {
         {"'Açaí'", K::Text, 4},
         {"'aspas \" barra \\ fim'", K::Text, 40},
         {"'linha' || char(10) || 'tab' || char(9) || 'x' || char(1) || char(31) || char(127)",
@@ -151,6 +155,69 @@ TEST_F(AnswerJsonTest, EachValueIsWrittenAsThePacketWritesItOrRefusedAlike) {
         {"2.5", K::Boolean, 0},
         {"'talvez'", K::Boolean, 0},
     };
+    // PostgreSQL's types: their texts as libpq gives them (a UTF-8 database takes no text
+    // that is not UTF-8).
+    const std::vector<Case> postgresCases = {
+        {"'Açaí'::text", K::Text, 4},
+        {"E'aspas \" barra \\\\ fim'", K::Text, 40},
+        {"E'linha\\ntab\\tx\\x01\\x1f\\x7f'", K::Text, 40},
+        {"'Descrição do serviço de bordo, classe executiva 0123456789'::varchar", K::Text, 67},
+        {"'€ 𝄞 ÿ'", K::Text, 5},
+        {"'longo demais'", K::Text, 5}, // over its size: both refuse
+        {"'ação'::char(4)", K::Text, 4},
+        {"12", K::Text, 2},
+        {"12::int8", K::Text, 1}, // over its size
+        {"true", K::Text, 1},
+        {"2.5::float8", K::Text, 3},
+        {"2.50::numeric", K::Text, 4},
+        {"'2026-12-18 10:11:12.5'::timestamp", K::Text, 19},
+        {"'2026-12-18'::date", K::Text, 19},
+        {"'1 day'::interval", K::Text, 10},
+        {"NULL::text", K::Text, 3},
+        {"7", K::Number, 0},
+        {"7.0::float8", K::Number, 0},
+        {"'-0.0'::float8", K::Number, 0},
+        {"0.1", K::Number, 0},
+        {"99999.5", K::Number, 0},
+        {"-99999", K::Number, 0},
+        {"100000::int8", K::Number, 0},
+        {"123456789012", K::Number, 0},
+        {"1e21::float8", K::Number, 0},
+        {"1.5::float4", K::Number, 0},
+        {"'Infinity'::float8", K::Number, 0}, // JSON cannot carry it: both refuse
+        {"'NaN'::numeric", K::Number, 0},
+        {"'3.25'::text", K::Number, 0},
+        {"'doze'::text", K::Number, 0},
+        {"true", K::Number, 0},
+        {"1.6", K::Integer, 0},
+        {"2.5::float8", K::Integer, 0},
+        {"'7'::text", K::Integer, 0},
+        {"-5::int2", K::Integer, 0},
+        {"9223372036854775807::int8", K::Integer, 0},
+        {"3", K::SmallInt, 0},
+        {"40000", K::SmallInt, 0}, // does not fit: both refuse
+        {"'2026-12-18 10:11:12'::timestamp", K::DateTime, 0},
+        {"'2026-12-18 10:11:12.999'::timestamp", K::DateTime, 0},
+        {"'2026-12-18'::date", K::DateTime, 0},
+        {"'2026-12-18 10:11:12+03'::timestamptz", K::DateTime, 0},
+        {"'2024-02-29 23:59:59'::timestamp", K::DateTime, 0},
+        {"'infinity'::timestamp", K::DateTime, 0},
+        {"'10000-01-01'::date", K::DateTime, 0},
+        {"'0044-03-15 BC'::date", K::DateTime, 0},
+        {"'2026-12-18T10:11:12.120'::text", K::DateTime, 0},
+        {"'2026-02-30 00:00:00'::text", K::DateTime, 0}, // no such day: both refuse
+        {"'18/12/2026'::text", K::DateTime, 0},
+        {"45000", K::DateTime, 0},
+        {"'S'::text", K::Boolean, 0},
+        {"'N'::text", K::Boolean, 0},
+        {"true", K::Boolean, 0},
+        {"false", K::Boolean, 0},
+        {"0", K::Boolean, 0},
+        {"2.5::float8", K::Boolean, 0},
+        {"'talvez'::text", K::Boolean, 0},
+        {"'2026-12-18'::date", K::Boolean, 0},
+    };
+    const std::vector<Case>& cases = GetParam() == "sqlite" ? sqliteCases : postgresCases;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
         // Three rows, so that the commas between rows show as well.
@@ -169,7 +236,7 @@ TEST_F(AnswerJsonTest, EachValueIsWrittenAsThePacketWritesItOrRefusedAlike) {
 
 // The services writes answer the reloaded packets straight into JSON too: the same text as
 // their packet path, after the same write (each run in a transaction rolled back after it).
-TEST_F(AnswerJsonTest, TheServicesWritesAnswerTheTextOfTheirPackets) {
+TEST_P(AnswerJsonTest, TheServicesWritesAnswerTheTextOfTheirPackets) {
     const std::vector<Variant> key = {"0001", "0002", "3150", "01", Day()};
     const appserver::MethodRegistry registry = appserver::BuildRegistry();
     const std::string who = "ANA", branch = "0001";
@@ -241,6 +308,8 @@ TEST_F(AnswerJsonTest, TheServicesWritesAnswerTheTextOfTheirPackets) {
         EXPECT_EQ(reloaded.rows.front().values[requested], changed.values[requested]);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, AnswerJsonTest, ::testing::ValuesIn(Backends()), BackendName);
 
 } // namespace
 } // namespace testing_appserver
