@@ -6,6 +6,7 @@
 #include "appserver/methods_plan_reads.h"
 #include "appserver/plan_lock.h"
 #include "appserver/store.h"
+#include "appserver/variant_text.h"
 #include "contract/flight.h"
 
 namespace appserver {
@@ -72,15 +73,6 @@ const DeltaTable planoVooTable{"PLANOVOO",
                                    {"DTHRCANCPV", "DTHRCANCPV", FieldKind::DateTime},
                                    {"TXOBSUSRPV", "TXOBSUSRPV", FieldKind::Text, 400},
                                }};
-
-std::string Trimmed(const Variant& v) {
-    if (v.IsNull())
-        return {};
-    std::string text = v.AsString();
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
 
 // The plan a delta's first row belongs to (its values as read; an inserted row's own).
 PlanKey DeltaPlan(const DataPacket& delta) {

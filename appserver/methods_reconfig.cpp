@@ -11,6 +11,7 @@
 #include "appserver/quantities.h"
 #include "appserver/reconfig_quantities.h"
 #include "appserver/store.h"
+#include "appserver/variant_text.h"
 #include "contract/flight.h"
 
 namespace appserver {
@@ -19,15 +20,6 @@ namespace {
 
 MethodDef Def(const contract::Method& method, bool writes, MethodFn fn) {
     return {method.name, {method.args.begin(), method.args.end()}, writes, fn};
-}
-
-std::string Trimmed(const Variant& v) {
-    if (v.IsNull())
-        return {};
-    std::string text = v.AsString();
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
 }
 
 // The forecast of the plan: passengers and stand-by per class.

@@ -2,6 +2,7 @@
 
 #include "appserver/flight_plan.h"
 #include "appserver/store.h"
+#include "appserver/variant_text.h"
 #include "platform/data/datetime.h"
 
 namespace appserver {
@@ -15,15 +16,6 @@ const char* const PastPlanText =
     "Exclusão não permitida. A data do plano de vôo é menor do que a data atual.";
 
 namespace {
-
-std::string Trimmed(const Variant& v) {
-    if (v.IsNull())
-        return {};
-    std::string text = v.AsString();
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
 
 long long Count(Connection& db, const std::string& table, const PlanKey& key) {
     return db

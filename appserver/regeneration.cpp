@@ -10,21 +10,13 @@
 #include "appserver/reconfig_quantities.h"
 #include "appserver/service_quantities.h"
 #include "appserver/store.h"
+#include "appserver/variant_text.h"
 #include "contract/planwide.h"
 #include "contract/services.h"
 
 namespace appserver {
 
 namespace {
-
-std::string Trimmed(const Variant& v) {
-    if (v.IsNull())
-        return {};
-    std::string text = v.AsString();
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
 
 double NumberOr0(const Variant& v) {
     return v.IsNull() ? 0.0 : v.AsDouble();

@@ -33,11 +33,11 @@
 #include "appserver/server.h"
 #include "appserver/store.h"
 #include "bench/server/load_driver.h"
+#include "bench/server/nginx_floor.h"
+#include "bench/server/plan_fixture.h"
 #include "contract/packets.h"
 #include "module/server/net_connection.h"
 #include "platform/data/json_codec.h"
-
-extern char** environ;
 
 namespace {
 
@@ -62,96 +62,11 @@ std::string RandomHex(int n) {
     return s;
 }
 
-const TDateTime PlanDay = EncodeDate(2026, 12, 18);
-
-// A day's plan of one segment: 3 classes and 200 service items drawn from a catalog of 50.
-void LoadFixture(const std::string& db) {
-    appserver::DbTarget target = appserver::ParseDb(db);
-    auto session = appserver::OpenSession(target);
-    soci::session& s = *session;
-    appserver::Transaction tx(s, *target.dialect, appserver::Transaction::Kind::Write);
-    auto exec = [&](const char* sql, const std::vector<Variant>& p = {}) {
-        appserver::Exec(s, sql, p);
-    };
-    exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL, CDBASE) VALUES ('0001', 'Recife', 'SBRF')");
-    exec("INSERT INTO OPERFILIAL (CDOPERADOR, CDFILIAL) VALUES ('ANA', '0001')");
-    exec("INSERT INTO BASE (CDBASE, SGBASE, NMBASE) VALUES ('SBRF', 'REC', 'Recife - Guararapes')");
-    exec("INSERT INTO BASE (CDBASE, SGBASE, NMBASE) VALUES ('SBGR', 'GRU', 'São Paulo - "
-         "Guarulhos')");
-    exec("INSERT INTO COMPANHIA (CDCIA, SGCIA, NMCIA, NRHRLIMPREV) VALUES ('0003', 'G3', "
-         "'Gol Linhas Aéreas', '0200')");
-    exec("INSERT INTO CIAFILI (CDFILIAL, CDCIA) VALUES ('0001', '0003')");
-    exec("INSERT INTO EQUIPAMENTO (CDEQUIP, SGEQUIP, DSEQUIP) VALUES ('0738', 'B738', 'Boeing "
-         "737-800')");
-    exec("INSERT INTO SETOR (CDSETOR, NMSETOR) VALUES ('0010', 'Cozinha quente')");
-    exec("INSERT INTO CICLO (CDCICLO, IDCICLO, NRCORCICLO) VALUES ('0001', 'VERAO26', "
-         "'16711680')");
-    const char* classes[][4] = {
-        {"01", "Y", "Econômica", "1"}, {"02", "W", "Premium", "1"}, {"03", "C", "Executiva", "1"}};
-    for (auto& c : classes)
-        exec("INSERT INTO CLASSECIA (CDCIA, CDCLASSE, SGCLASSE, DSCLASSECIA, IDCLASSE) VALUES "
-             "('0003', :c, :s, :d, :i)",
-             {c[0], c[1], c[2], c[3]});
-    exec("INSERT INTO VOO (CDFILIAL, CDCIA, NRVOO, CDBASEORI, CDBASEDES, CDEQUIP, SGPREFIXO) "
-         "VALUES ('0001', '0003', '1571', 'SBRF', 'SBGR', '0738', 'PR-GUK')");
-    exec("INSERT INTO VOOTRECHO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, CDBASEORI, CDBASEDES, "
-         "HRDECOLVOO, HRPOUSOVOO, IDTIPAJUSFAT, IDABASATEN) VALUES ('0001', '0003', '1571', "
-         "'01', 'SBRF', 'SBGR', '0630', '0945', '1', '3')");
-    const Variant day = Variant::FromDateTime(PlanDay);
-    exec("INSERT INTO PLANOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDEQUIP, "
-         "SGPREFIXO, HRPREVDECPV, HRPREVPOUPV, IDSITABASPV, IDBREAKGERA) VALUES ('0001', "
-         "'0003', '1571', '01', :d, '0738', 'PR-GUK', '0630', '0945', '1', '1')",
-         {day});
-    const double pax[] = {162, 24, 12};
-    for (int i = 0; i < 3; ++i)
-        exec("INSERT INTO PREVISAOPAX (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDCLASSE, "
-             "QTTOTPAXAT, QTPAXSBY, QTTOTPAXAN, CDCICLO, CDUSRRESPPP) VALUES ('0001', '0003', "
-             "'1571', '01', :d, :c, :p, 4, :a, '0001', 'ANA')",
-             {day, classes[i][0], pax[i], pax[i] - 6});
-
-    const char* kinds[] = {"Refeição quente", "Lanche frio",     "Café da manhã", "Sobremesa",
-                           "Bebida",          "Kit higiene",     "Salada",        "Pão de queijo",
-                           "Sanduíche",       "Fruta da estação"};
-    for (int k = 0; k < 50; ++k) {
-        char code[16], tree[24], desc[64];
-        std::snprintf(code, sizeof code, "%05d", 1000 + k);
-        std::snprintf(tree, sizeof tree, "%02d.%03d.%02d", 1 + k % 9, 100 + k, k % 7);
-        std::snprintf(desc, sizeof desc, "%s nº %d", kinds[k % 10], k + 1);
-        exec("INSERT INTO SERVICO (CDSERVICO, CDARVSERV, DSSERVICO, SGUNIDADE, IDTIPMANUAL, "
-             "IDSERVESP, VRPESOSE, CDSETOR) VALUES (:c, :t, :d, :u, '1', :e, :w, '0010')",
-             {code, tree, desc, k % 3 ? "UN" : "PORÇÃO", k % 11 ? "1" : "2", 0.25 + k * 0.01});
-    }
-    for (int item = 1; item <= 200; ++item) {
-        const int k = (item * 7) % 50;
-        char code[16];
-        std::snprintf(code, sizeof code, "%05d", 1000 + k);
-        const int cls = item % 3;
-        const std::string prop = std::to_string(1 + item % 5);
-        const Variant obs = item % 4 ? Variant()
-                                     : Variant("Entregar na porta 2; conferir "
-                                               "lacre e temperatura na saída.");
-        exec("INSERT INTO SERVPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, "
-             "NRITEMPLANSP, CDCLASSE, CDCICLO, CDSERVICO, IDSITSERSP, QTATUAPRODSP, TXOBSUSRSP, "
-             "IDTIPSCBOSP, QTSESBYPRSP, QTSESOLICSP, QTSERFATSP, QTCORTSERVSP, QTSERVFIXSP, "
-             "VRLOADSESP, NRPROPAXSP, VRPESOSESP, CDAGRDECO, CDAGRDEDE, VRPRUDOLSESP, "
-             "VRPRURESESP, IDSEREXTSP, IDSTKDTSP, QTSESBYUTSP, DTHRINCSESP, CDUSRRESPSP, "
-             "QTANTAPRODSP, VRPRUSBYSP, IDTPPRECO, QTREALPROD, IDTIPMANUALSP, IDTPMANUTSP) "
-             "VALUES ('0001', '0003', '1571', '01', :d, :i, :c, '0001', :s, '1', :q, :o, :p, "
-             "4, :q2, 0, 0, 0, 90, 1, 0.35, 'A1', 'B2', 2.15, 11.9, 'N', 'N', 0, :inc, 'ANA', "
-             ":q3, 5.5, '1', :q4, '1', 'MA')",
-             {day, item, classes[cls][0], code, pax[cls] + item % 3, obs, prop, pax[cls],
-              Variant::FromDateTime(PlanDay - 1 + EncodeTime(14, item % 60, item % 50)),
-              pax[cls] - 2, pax[cls] - 1});
-    }
-    tx.Commit();
-}
-
 // The SELECT of the server's GetServPlano read, timed alone.
 using appserver::ServPlanoSql;
 
-std::vector<Variant> Key() {
-    return {"0001", "0003", "1571", "01", Variant::FromDateTime(PlanDay)};
-}
+using benchplan::Key;
+using benchplan::LoadFixture;
 
 // Every row of an executed statement fetched and every value read.
 std::size_t FetchAll(soci::statement& st, soci::row& row) {
@@ -290,63 +205,8 @@ struct StoreQuery {
     appserver::Connection connection;
 };
 
-unsigned short FreePort() {
-    boost::asio::io_context ioc;
-    boost::asio::ip::tcp::acceptor a(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
-    return a.local_endpoint().port();
-}
-
-bool PortAnswers(unsigned short port) {
-    boost::asio::io_context ioc;
-    boost::asio::ip::tcp::socket s(ioc);
-    boost::system::error_code ec;
-    s.connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
-    return !ec;
-}
-
-// Debian's nginx on its own prefix and port, in the foreground, serving one file.
-class Nginx {
-public:
-    Nginx(const fs::path& dir, const std::string& fileBytes, int workers) : dir_(dir) {
-        fs::create_directories(dir / "www");
-        fs::create_directories(dir / "logs");
-        std::ofstream(dir / "www" / "servplano.json", std::ios::binary) << fileBytes;
-        port_ = FreePort();
-        std::ofstream conf(dir / "nginx.conf");
-        conf << "daemon off;\nmaster_process on;\nworker_processes " << workers << ";\n"
-             << "user root;\npid " << (dir / "nginx.pid").string() << ";\n"
-             << "error_log " << (dir / "logs" / "error.log").string() << " warn;\n"
-             << "events { worker_connections 4096; }\n"
-             << "http {\n  access_log off;\n  sendfile on;\n  tcp_nodelay on;\n"
-             << "  keepalive_requests 100000000;\n  keepalive_timeout 300s;\n"
-             << "  default_type application/json;\n"
-             << "  client_body_temp_path " << (dir / "tmp").string() << ";\n"
-             << "  server {\n    listen 127.0.0.1:" << port_ << " backlog=1024;\n"
-             << "    root " << (dir / "www").string() << ";\n  }\n}\n";
-        conf.close();
-        std::string prefix = dir.string() + "/", config = (dir / "nginx.conf").string(),
-                    errorLog = (dir / "logs" / "error.log").string();
-        const char* argv[] = {"/usr/sbin/nginx", "-p", prefix.c_str(),   "-c",
-                              config.c_str(),    "-e", errorLog.c_str(), nullptr};
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            throw std::runtime_error("cannot start /usr/sbin/nginx");
-        for (int i = 0; i < 200 && !PortAnswers(port_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!PortAnswers(port_))
-            throw std::runtime_error("nginx did not start (see " + errorLog + ")");
-    }
-    ~Nginx() {
-        ::kill(pid_, SIGQUIT);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    unsigned short Port() const { return port_; }
-
-private:
-    fs::path dir_;
-    pid_t pid_ = 0;
-    unsigned short port_ = 0;
-};
+using benchfloor::Nginx;
+using benchfloor::PortAnswers;
 
 // wrk, the same loads as a second opinion on the driver: the median and calls per second it
 // reports. `script` (Lua) turns its GET into the call when given.
