@@ -39,6 +39,7 @@
 #include "bench/server/load_driver.h"
 #include "bench/server/nginx_floor.h"
 #include "bench/server/plan_fixture.h"
+#include "bench/server/timing.h"
 #include "contract/packets.h"
 #include "module/server/net_connection.h"
 #include "platform/data/json_codec.h"
@@ -93,61 +94,9 @@ std::string Us(double us) {
     return us >= 1000 ? Fixed(us / 1000, 2) + " ms" : Fixed(us, 0) + " µs";
 }
 
-struct Timing {
-    double medianUs = 0;
-    double perSecond = 0;
-};
-
-template <class Fn> Timing TimeOneThread(double seconds, Fn fn) {
-    std::vector<double> us;
-    for (int i = 0; i < 50; ++i)
-        fn(); // warm
-    const auto start = Clock::now();
-    const auto stop =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < stop) {
-        const auto t0 = Clock::now();
-        fn();
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
-    return {us[us.size() / 2], us.size() / elapsed};
-}
-
-// `threads` threads, each running the work `make(i)` gives it, for `seconds`; their total rate.
-double ThroughputAllCores(int threads, double seconds,
-                          const std::function<std::function<void()>(int)>& make) {
-    std::vector<std::function<void()>> work;
-    for (int i = 0; i < threads; ++i)
-        work.push_back(make(i));
-    std::atomic<bool> go{false}, stop{false};
-    std::vector<double> rates(threads, 0);
-    std::vector<std::thread> workers;
-    for (int i = 0; i < threads; ++i)
-        workers.emplace_back([&, i] {
-            while (!go)
-                std::this_thread::yield();
-            for (int w = 0; w < 20; ++w)
-                work[i]();
-            std::size_t n = 0;
-            const auto start = Clock::now();
-            while (!stop) {
-                work[i]();
-                ++n;
-            }
-            rates[i] = n / std::chrono::duration<double>(Clock::now() - start).count();
-        });
-    go = true;
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    for (auto& w : workers)
-        w.join();
-    double total = 0;
-    for (double r : rates)
-        total += r;
-    return total;
-}
+using benchtime::ThroughputAllCores;
+using benchtime::TimeOneThread;
+using benchtime::Timing;
 
 // The bare libpq query: its own connection, the statement prepared once, then per call one
 // PQexecPrepared with the plan's key as texts and every value of the 200 rows looked at.

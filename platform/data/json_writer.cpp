@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/data/exceptions.h"
+#include "platform/data/json_text.h"
 
 void JsonWriter::BeforeValue() {
     if (stack_.empty()) {
@@ -60,52 +61,8 @@ constexpr bool NeedsEscape(unsigned char c) {
     return c < 0x20 || c == '"' || c == '\\';
 }
 
-// True when none of the 8 bytes at `p` needs a look: each below 0x80, at least 0x20, and
-// neither '"' nor '\\' (the usual tests for a byte below n, or equal to one, in a word).
-bool PlainAscii8(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t high = 0x8080808080808080ULL;
-    auto zeroByte = [&](std::uint64_t x) { return (x - ones) & ~x & high; };
-    const std::uint64_t below20 = (w - 0x20 * ones) & ~w & high;
-    return ((w & high) | below20 | zeroByte(w ^ ('"' * ones)) | zeroByte(w ^ ('\\' * ones))) == 0;
-}
-
-// Length of the UTF-8 sequence that starts at text[i] (a byte of 0x80 or more), or 0 when it
-// is not valid UTF-8: overlong forms, surrogates and code points past U+10FFFF included, as
-// the reader refuses them.
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t n;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0)
-            low = 0xA0;
-        if (c == 0xED)
-            high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0)
-            low = 0x90;
-        if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + n > text.size())
-        return 0;
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high)
-        return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            return 0;
-    return n;
-}
+using jsontext::PlainAscii8;
+using jsontext::SequenceLength;
 
 // Appends the text quoted and escaped, checking its UTF-8 on the way (one pass: texts are
 // many and short). Returns false, with `out` as it was, for text that is not valid UTF-8.
