@@ -15,6 +15,7 @@
 #include "desktop/qt_widgetset.h"
 #include "desktop/screens/flights_screen.h"
 #include "module/host/login.h"
+#include "module/server/server_list.h"
 #include "platform/data/variant.h"
 #include "platform/ui/application.h"
 
@@ -22,6 +23,20 @@ namespace {
 void OpenPlan(const Variant& param) {
     TPackage::Get(PlanPackage).IniProc(param);
 }
+
+// The servers of the session as "host:port", each once, whether the entries named their port or
+// took the port field's; the text as given when it cannot be read.
+std::string ServersText(const std::string& list, int port) {
+    try {
+        std::string text;
+        for (const TServerAddress& server : ParseServerList(list, port))
+            text += (text.empty() ? "" : ", ") + server.Text();
+        return text;
+    } catch (const std::exception&) {
+        return list;
+    }
+}
+
 } // namespace
 
 TMainWindow::TMainWindow(TQtWidgetSet& widgets) : widgets_(widgets), mdi_(new QMdiArea) {
@@ -61,9 +76,9 @@ TMainWindow::TMainWindow(TQtWidgetSet& widgets) : widgets_(widgets), mdi_(new QM
     connect(cascade, &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
     connect(tile, &QAction::triggered, mdi_, &QMdiArea::tileSubWindows);
 
-    auto* who = new QLabel(QString::fromUtf8("Operador %1 · Filial %2 %3 · Servidor %4:%5")
-                               .arg(Q(Operador()), Q(FiliProc()), Q(NomeFiliProc()), Q(WebURL()))
-                               .arg(WebPort()));
+    auto* who = new QLabel(QString::fromUtf8("Operador %1 · Filial %2 %3 · Servidor %4")
+                               .arg(Q(Operador()), Q(FiliProc()), Q(NomeFiliProc()),
+                                    Q(ServersText(WebURL(), WebPort()))));
     who->setObjectName("lblSessao");
     statusBar()->addWidget(who);
     resize(1024, 720);
