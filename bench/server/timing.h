@@ -39,7 +39,7 @@ template <class Fn> Timing TimeOneThread(double seconds, Fn fn) {
 
 // `threads` threads, each running the work `make(i)` gives it, for `seconds`; their total rate.
 inline double ThroughputAllCores(int threads, double seconds,
-                          const std::function<std::function<void()>(int)>& make) {
+                                 const std::function<std::function<void()>(int)>& make) {
     std::vector<std::function<void()>> work;
     for (int i = 0; i < threads; ++i)
         work.push_back(make(i));
