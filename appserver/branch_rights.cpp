@@ -2,6 +2,8 @@
 
 #include <soci/soci.h>
 
+#include <algorithm>
+
 #include "appserver/log_text.h"
 
 namespace appserver {
@@ -18,7 +20,9 @@ std::string BranchRefusal(const std::string& operatorCode, const std::string& br
 }
 
 std::string CheckBranchRights(Connection& db, const MethodDef& method,
-                              const std::vector<Variant>& args, const std::string& operatorCode) {
+                              const std::vector<Variant>& args, const std::string& operatorCode,
+                              const std::vector<std::string>& known,
+                              std::vector<std::string>* read) {
     std::vector<std::string> branches;
     for (std::size_t i = 0; i < method.args.size() && i < args.size(); ++i) {
         if (std::string_view(method.args[i].name) != BranchArgument ||
@@ -31,8 +35,12 @@ std::string CheckBranchRights(Connection& db, const MethodDef& method,
         branches.push_back(branch);
     }
     for (const std::string& branch : branches) {
+        if (std::find(known.begin(), known.end(), branch) != known.end())
+            continue;
         if (!MayWorkAt(db, operatorCode, branch))
             return BranchRefusal(operatorCode, branch);
+        if (read)
+            read->push_back(branch);
     }
     return {};
 }

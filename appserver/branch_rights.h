@@ -20,9 +20,13 @@ bool MayWorkAt(Connection& db, const std::string& operatorCode, const std::strin
 std::string BranchRefusal(const std::string& operatorCode, const std::string& branch);
 
 // "" when every branch the call's arguments name is one of the operator's; else the refusal.
-// Reads in the caller's transaction on `db` (the call's own).
+// Reads in the caller's transaction on `db` (the call's own), except the branches in `known`
+// (found to be the operator's a moment ago), which are taken as they are; `read`, when given,
+// receives the branches read and found to be the operator's.
 std::string CheckBranchRights(Connection& db, const MethodDef& method,
-                              const std::vector<Variant>& args, const std::string& operatorCode);
+                              const std::vector<Variant>& args, const std::string& operatorCode,
+                              const std::vector<std::string>& known = {},
+                              std::vector<std::string>* read = nullptr);
 
 // Sets the branches an operator may work at to exactly `branches` (AddOperator gives a new
 // operator every branch there is).

@@ -2,6 +2,7 @@
 
 #include <argon2.h>
 #include <sodium.h>
+#include <sys/mman.h>
 
 #include <charconv>
 #include <cstdint>
@@ -24,13 +25,20 @@ struct WorkArea {
 };
 thread_local WorkArea workArea;
 
+// The hash reads its memory 1 KiB at a time at places it cannot predict: with 4 KiB pages
+// nearly every read misses the address cache. The work area is asked for in huge pages (where
+// the system gives them; it works without), which cover the 64 MiB with a few dozen entries.
+constexpr std::size_t hugePage = 2u << 20;
+
 int Allocate(std::uint8_t** memory, std::size_t bytes) {
     if (workArea.size < bytes) {
         workArea.Release();
-        workArea.data = static_cast<std::uint8_t*>(std::malloc(bytes));
+        const std::size_t size = (bytes + hugePage - 1) / hugePage * hugePage;
+        workArea.data = static_cast<std::uint8_t*>(std::aligned_alloc(hugePage, size));
         if (!workArea.data)
             return ARGON2_MEMORY_ALLOCATION_ERROR;
-        workArea.size = bytes;
+        madvise(workArea.data, size, MADV_HUGEPAGE);
+        workArea.size = size;
     }
     *memory = workArea.data;
     return ARGON2_OK;

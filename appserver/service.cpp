@@ -91,6 +91,7 @@ std::variant<HttpAnswer, PreparedCall> Service::Prepare(std::string_view authori
                                         : noSession);
     }
     call.session = std::move(*session);
+    call.token = std::string(token);
     const std::string& who = call.session.operatorCode;
 
     // Envelope: {"method": text, "params": [variant...], "id": text}; the id is optional.
@@ -211,12 +212,20 @@ HttpAnswer Service::Run(PreparedCall& call, Store::Lease& lease, std::string& bu
         }
         try {
             // The branches the call names must be the operator's (read in the call's own
-            // transaction: one transaction a call).
-            if (std::string why = CheckBranchRights(*lease, method, call.args, who); !why.empty()) {
+            // transaction: one transaction a call). A read trusts what this session's check
+            // found within the session cache's time, as it trusts the session itself; a write
+            // reads them again.
+            static const std::vector<std::string> none;
+            std::vector<std::string> branchesRead;
+            if (std::string why = CheckBranchRights(
+                    *lease, method, call.args, who,
+                    method.writes ? none : call.session.knownBranches, &branchesRead);
+                !why.empty()) {
                 tx->Rollback();
                 log_.info("rpc {} op={} refused (403): {}", method.name, who, why);
                 return Error(403, why);
             }
+            sessions_.RememberBranches(call.token, branchesRead);
             const TDateTime now = Now();
             if (method.writes) {
                 if (auto stored = answers_.Claim(*lease, who, call.requestId, method.name, now)) {

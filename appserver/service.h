@@ -32,6 +32,7 @@ struct HttpAnswer {
 struct PreparedCall {
     const MethodDef* method = nullptr;
     SessionInfo session;
+    std::string token; // the session's, as the call gave it
     std::vector<Variant> args;
     std::string requestId; // "" when the client gave none (reads only)
     std::chrono::steady_clock::time_point start;

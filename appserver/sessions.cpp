@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "appserver/migrations.h"
@@ -137,6 +138,22 @@ std::optional<SessionInfo> SessionTable::Look(Connection& db, const std::string&
     SessionInfo info = entry.info;
     Remember(key, std::move(entry));
     return info;
+}
+
+void SessionTable::RememberBranches(std::string_view token,
+                                    const std::vector<std::string>& branches) {
+    if (cacheDays_ <= 0 || branches.empty() || token.empty() || token.size() > 256)
+        return;
+    const std::string key = Key(token);
+    std::lock_guard lock(mutex_);
+    auto it = cache_.find(key);
+    if (it == cache_.end())
+        return;
+    std::vector<std::string>& known = it->second.info.knownBranches;
+    for (const std::string& branch : branches) {
+        if (std::find(known.begin(), known.end(), branch) == known.end())
+            known.push_back(branch);
+    }
 }
 
 bool SessionTable::Close(Connection& db, std::string_view token) {

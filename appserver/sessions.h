@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "appserver/store.h"
 #include "platform/data/datetime.h"
@@ -32,6 +33,9 @@ struct SessionInfo {
     std::string operatorCode;
     std::string branch;
     std::string id; // random, 32 hex digits; names the session in the store, grants nothing
+    // The branches its operator was found to work at since the session was last checked in
+    // the database (within the cache time): a read naming one is not checked again.
+    std::vector<std::string> knownBranches;
 };
 
 struct SessionOptions {
@@ -63,6 +67,9 @@ public:
     // expired one is dropped). `db` is the caller's connection to the served database,
     // outside any transaction; used when the sessions live there.
     std::optional<SessionInfo> Touch(Connection& db, std::string_view token, TDateTime now);
+    // Keeps, until the session is next checked in the database, that its operator was found
+    // to work at `branches` (nothing without a cache, or once the session left it).
+    void RememberBranches(std::string_view token, const std::vector<std::string>& branches);
     // Ends the session of the token (logout); false when there was none.
     bool Close(Connection& db, std::string_view token);
 

@@ -5,6 +5,7 @@
 
 #include "appserver/branch_rights.h"
 #include "http_client.h"
+#include "platform/data/clock.h"
 #include "test_support.h"
 
 namespace testing_appserver {
@@ -88,6 +89,52 @@ TEST_P(BranchRightsTest, ACallNamingAnotherBranchIsRefusedReadsIncluded) {
         RpcAnswer answer = client.Rpc(c.token, c.method, c.params);
         EXPECT_EQ(answer.status, c.status);
         EXPECT_EQ(answer.error, c.message);
+    }
+}
+
+// A branch taken from an operator: his writes are refused at once; his reads, which trust
+// what the server found within the session cache's time, once that time has passed.
+TEST_P(BranchRightsTest, ABranchTakenAwayIsRefusedToWritesAtOnceAndToReadsWithinTheCacheTime) {
+    struct Case {
+        const char* name;
+        double cacheSeconds;
+        double readAllowedFor; // seconds after the change that a read is still answered
+    };
+    const Case cases[] = {{"no cache", 0, -1}, {"cache of 2 s", 2, 1.5}};
+    const std::string refusal = "O operador JOAO não pode trabalhar na filial 0002.";
+    int request = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDateTime t0 = FixtureDay() + EncodeTime(8, 0);
+        PlatformClock::Set(t0);
+        appserver::SetOperatorBranches(Db(), "JOAO", {"0001", "0002"});
+        appserver::ServerOptions options;
+        options.sessionCacheSeconds = c.cacheSeconds;
+        server_->Stop();
+        StartServer(options);
+        TestClient client(Port());
+        const std::string joao = client.Login("JOAO", FixturePassword(), "0001");
+        ASSERT_FALSE(joao.empty());
+        ASSERT_TRUE(client.Rpc(joao, "GetParamComis", {"0002"}).ok);
+
+        appserver::SetOperatorBranches(Db(), "JOAO", {"0001"});
+        auto read = [&](double seconds) {
+            PlatformClock::Set(t0 + seconds / 86400.0);
+            return client.Rpc(joao, "GetParamComis", {"0002"});
+        };
+        if (c.readAllowedFor >= 0) {
+            EXPECT_TRUE(read(c.readAllowedFor).ok);
+        }
+        RpcAnswer write = client.Rpc(joao, "ExcluiServico",
+                                     {"0002", "0002", "3150", "01", Day(), "10010", 3, "JOAO"},
+                                     "branch-" + std::to_string(++request));
+        EXPECT_EQ(write.status, 403u);
+        EXPECT_EQ(write.error, refusal);
+        RpcAnswer late = read(c.cacheSeconds + 0.5);
+        EXPECT_EQ(late.status, 403u);
+        EXPECT_EQ(late.error, refusal);
+        // The branch the operator keeps is still answered, from the cache or not.
+        EXPECT_TRUE(client.Rpc(joao, "GetParamComis", {"0001"}).ok);
     }
 }
 
