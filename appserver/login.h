@@ -21,8 +21,9 @@ class logger;
 namespace appserver {
 
 struct LoginOptions {
-    std::size_t passwordThreads = 0; // argon2id checks at a time (64 MiB each); 0 = half the cores
-    std::size_t passwordQueue = 32;  // checks that may wait; more get 503
+    std::size_t passwordThreads =
+        0; // argon2id checks at a time (64 MiB each); 0 = all the cores but one
+    std::size_t passwordQueue = 32; // checks that may wait; more get 503
     ThrottlePolicy perOperator = LoginThrottle::OperatorPolicy();
     ThrottlePolicy perAddress = LoginThrottle::AddressPolicy();
 };

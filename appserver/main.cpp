@@ -33,7 +33,7 @@ const char* const usage =
     "               more. Across all servers on one PostgreSQL, keep the sum under its\n"
     "               max_connections. Default: as many as the threads need\n"
     "  --password-threads  password checks at a time (64 MiB each while logins come);\n"
-    "               default half the cores\n"
+    "               default all the cores but one\n"
     "\n"
     "Usage: ate-appserver [--db DB] operator COMMAND   keeps the operators who may log in\n";
 

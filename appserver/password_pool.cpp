@@ -20,7 +20,7 @@ constexpr int lowerPriority = 5;
 std::size_t PasswordThreadsFor(std::size_t requested) {
     if (requested > 0)
         return requested;
-    return std::max(2u, (std::thread::hardware_concurrency() + 1) / 2);
+    return std::max(2u, std::thread::hardware_concurrency() - 1);
 }
 
 PasswordPool::PasswordPool(std::size_t threads, std::size_t queueLimit,

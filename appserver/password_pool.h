@@ -17,14 +17,15 @@
 
 namespace appserver {
 
-// The number of password threads a pool of `requested` runs: `requested`, or for 0 half the
-// cores (at least 2). Checks are bound by memory bandwidth: beyond half the cores they add
-// memory, not checks per second (bench/README.md).
+// The number of password threads a pool of `requested` runs: `requested`, or for 0 all the
+// cores but one (at least 2). The threads run below the call threads' priority, so logins
+// take the cores the calls leave; each holds 64 MiB while logins come. Where memory bandwidth
+// bounds the checks, fewer threads give as many checks a second (bench/README.md).
 std::size_t PasswordThreadsFor(std::size_t requested);
 
 class PasswordPool {
 public:
-    // `threads` 0: half the cores (at least 2).
+    // `threads` 0: all the cores but one (at least 2).
     PasswordPool(std::size_t threads, std::size_t queueLimit,
                  std::chrono::milliseconds idle = std::chrono::seconds(5));
     ~PasswordPool(); // Stop()

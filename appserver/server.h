@@ -58,7 +58,7 @@ struct ServerOptions {
     double headerSeconds = 10; // from a request's first byte to the end of its header
     double idleSeconds = 120;  // a keep-alive connection without a request this long is closed
     std::size_t connectionsPerAddress = 256; // open connections one client address may hold
-    // Password checks at a time (64 MiB each while logins come); 0 = half the cores.
+    // Password checks at a time (64 MiB each while logins come); 0 = all the cores but one.
     std::size_t passwordThreads = 0;
     std::size_t passwordQueue = 32;         // password checks that may wait; more get 503
     std::shared_ptr<spdlog::logger> logger; // one line per call; null = stderr at "info"

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "appserver/read_only.h"
+#include "appserver/sqlite_mutexes.h"
 #include "platform/data/json_codec.h"
 #include "platform/data/json_writer.h"
 #include "platform/sql/binding.h"
@@ -71,13 +72,15 @@ std::unique_ptr<soci::session> OpenSession(const DbTarget& target) {
         // which serialises all the connections, and its serialized mode locks a
         // connection's mutex on every column read. A connection here is only ever used by
         // one thread at a time (the pool leases it), so both are switched off before
-        // SQLite starts (a no-op when something in the process already started it).
+        // SQLite starts (a no-op when something in the process already started it). The
+        // locks it still takes spin a moment before they sleep (sqlite_mutexes.h).
         static std::once_flag configured;
         std::call_once(configured, [] {
             // File names of the form "file:..." are URIs (ImmutableSqliteConnect).
             sqlite_api::sqlite3_config(SQLITE_CONFIG_URI, 1);
             sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
             sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+            UseSpinningSqliteMutexes();
         });
         // SQLite creates the file but not its folder (data/ on a fresh checkout).
         try {

@@ -10,7 +10,7 @@
 // created and dropped.
 //
 //   bench_server_pg [--pg URI] [--rounds N] [--seconds S] [--warmup S] [--driver-threads N]
-//                   [--days N] [--keep] [--explain]
+//                   [--days N] [--pg-server-threads N] [--keep] [--explain]
 // --days: the plan read and N-1 more of the days before it (30 by default), so that the plan's
 // rows are a part of each table as in a working database. --keep leaves the database and
 // prints its location; --explain prints PostgreSQL's EXPLAIN ANALYZE of every plan read on it
@@ -54,6 +54,7 @@ struct Options {
     double seconds = 4;
     double warmup = 1;
     int driverThreads = 4;
+    std::size_t pgServerThreads = 0; // the PostgreSQL server's worker threads; 0: its default
     int rounds = 3;
     int days = 30; // plans in the database: the one read and those of the days before
     bool keep = false;
@@ -216,10 +217,12 @@ std::string AnswerBytes(const load::Target& target) {
 
 // One server on one database, with a session and the GetServPlano call as the driver sends it.
 struct ServedDb {
-    ServedDb(const std::string& db, const std::string& password, const fs::path& log)
+    ServedDb(const std::string& db, const std::string& password, const fs::path& log,
+             std::size_t threads = 0)
         : server([&] {
               appserver::ServerOptions options;
               options.db = db;
+              options.threads = static_cast<int>(threads);
               options.logger = spdlog::basic_logger_mt("ate-appserver-" + RandomHex(6), log);
               return options;
           }()) {
@@ -281,6 +284,8 @@ int main(int argc, char** argv) {
             opt.seconds = std::stod(argv[++i]);
         else if (a == "--warmup" && value)
             opt.warmup = std::stod(argv[++i]);
+        else if (a == "--pg-server-threads" && value)
+            opt.pgServerThreads = std::stoul(argv[++i]);
         else if (a == "--driver-threads" && value)
             opt.driverThreads = std::stoi(argv[++i]);
         else if (a == "--rounds" && value)
@@ -321,7 +326,7 @@ int main(int argc, char** argv) {
             throw std::runtime_error("--explain: done");
         }
 
-        ServedDb onPg(pg, password, dir / "pg.log");
+        ServedDb onPg(pg, password, dir / "pg.log", opt.pgServerThreads);
         ServedDb onSqlite(sqlite, password, dir / "sqlite.log");
         if (onPg.answer != onSqlite.answer)
             throw std::runtime_error("the servers on PostgreSQL and on SQLite answered "
@@ -422,10 +427,12 @@ int main(int argc, char** argv) {
         std::ostringstream out;
         out << "GetServPlano, 200 services (" << opt.days << " plans in the database), "
             << onPg.answer.size() << " bytes of JSON, the same bytes from both servers. " << cores
-            << " cores; server threads one per core; load driver " << opt.driverThreads
-            << " threads; each load " << opt.seconds << " s after " << opt.warmup
-            << " s of warm-up; " << opt.rounds << " rounds alternated, median (lowest–highest); "
-            << errors << " failed calls.\n\n";
+            << " cores; server threads "
+            << (opt.pgServerThreads ? std::to_string(opt.pgServerThreads) + " on PostgreSQL, "
+                                    : std::string())
+            << "one per core; load driver " << opt.driverThreads << " threads; each load "
+            << opt.seconds << " s after " << opt.warmup << " s of warm-up; " << opt.rounds
+            << " rounds alternated, median (lowest–highest); " << errors << " failed calls.\n\n";
         out << "| | median latency, 1 connection | calls/s, 1 connection | median latency, 64 "
                "connections | calls/s, 64 connections |\n|---|---|---|---|---|\n";
         out << "| ate-appserver on PostgreSQL | " << spread("pg1.us", true) << " | "
