@@ -73,7 +73,7 @@ std::string SessionTable::Open(const std::string& operatorCode, const std::strin
                                TDateTime now) {
     std::string token = RandomHex(32);
     const std::string key = Key(token);
-    SessionInfo info{operatorCode, branch, RandomHex(16)};
+    SessionInfo info{operatorCode, branch, RandomHex(16), {}};
     {
         Store::Lease db = own_->Acquire();
         Transaction tx(*db, Transaction::Kind::Write);
@@ -122,7 +122,7 @@ std::optional<SessionInfo> SessionTable::Look(Connection& db, const std::string&
         return std::nullopt;
     }
     const std::vector<Variant>& v = row.rows.front().values;
-    Cached entry{{v[1].AsString(), v[2].AsString(), v[0].AsString()}, v[3].AsDateTime(), now};
+    Cached entry{{v[1].AsString(), v[2].AsString(), v[0].AsString(), {}}, v[3].AsDateTime(), now};
     if (now - entry.lastUse > idleDays_) {
         // Unless another server used it meanwhile.
         db.Exec("DELETE FROM SESSAO WHERE CDHASHTOKEN = :h AND DTHRULTUSO < :t",
