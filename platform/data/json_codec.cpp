@@ -149,7 +149,7 @@ TDateTime ParseIso(std::string_view text) {
         if (y >= 1 && m >= 1 && m <= 12 && d >= 1 &&
             d <= monthDays[m - 1] + (m == 2 && IsLeapYear(y)) && h >= 0 && h <= 23 && n >= 0 &&
             n <= 59 && sec >= 0 && sec <= 59 && ms >= 0)
-            return EncodeDate(y, m, d) + EncodeTime(h, n, sec, ms);
+            return EncodeCheckedDate(y, m, d) + EncodeCheckedTime(h, n, sec, ms);
     }
     // One buffer per thread for the general reader.
     thread_local std::string buffer;
