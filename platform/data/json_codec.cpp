@@ -25,8 +25,10 @@
 #include "platform/data/json_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -422,18 +424,36 @@ simdjson_inline bool HasShortMantissa(std::string_view token) {
     return digits <= 19;
 }
 
-// The text of a string cell. Without escapes, its bytes in the input as they are (stage 1 has
-// checked them: UTF-8, no control characters), which saves simdjson's copy into its own buffer;
-// otherwise simdjson's string reader.
-simdjson_inline bool ReadStringOnDemand(od::value& cell, std::string_view& text) {
-    // The token runs from the opening quote to the next token: the closing quote, then white
-    // space at most (anything else would be a token of its own).
-    std::string_view token = cell.raw_json_token();
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' ||
-                              token.back() == '\t'))
+// No backslash among the `size` bytes at `p`, read 8 at a time: the bytes after them up to the
+// eighth are readable (the input's padding) and do not count.
+simdjson_inline bool HasNoBackslash(const char* p, std::size_t size) {
+    if constexpr (std::endian::native != std::endian::little)
+        return !std::memchr(p, '\\', size);
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    for (;; p += 8, size -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        word ^= ones * '\\'; // a backslash becomes a zero byte
+        std::uint64_t zeros = (word - ones) & ~word & highs;
+        if (size <= 8)
+            return !(size == 8 ? zeros : zeros & ((std::uint64_t(1) << (size * 8)) - 1));
+        if (zeros)
+            return false;
+    }
+}
+
+// The text of a string cell, whose token (from its opening quote to the next token) is
+// `token`. Without escapes, its bytes in the input as they are (stage 1 has checked them:
+// UTF-8, no control characters), which saves simdjson's copy into its own buffer; otherwise
+// simdjson's string reader.
+simdjson_inline bool ReadStringOnDemand(od::value& cell, std::string_view token,
+                                        std::string_view& text) {
+    // After the closing quote, white space at most: anything else would be a token of its own.
+    while (token.size() > 1 && (token.back() == ' ' || token.back() == '\n' ||
+                                token.back() == '\r' || token.back() == '\t'))
         token.remove_suffix(1);
-    if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
-        !std::memchr(token.data() + 1, '\\', token.size() - 2)) {
+    if (token.size() >= 2 && token.back() == '"' &&
+        HasNoBackslash(token.data() + 1, token.size() - 2)) {
         od::raw_json_string raw;
         if (cell.get_raw_json_string().get(raw))
             return false;
@@ -444,13 +464,14 @@ simdjson_inline bool ReadStringOnDemand(od::value& cell, std::string_view& text)
 }
 
 // Appends the cell to `out`; false when the document reader should decide. A refusal of the
-// date reader (EPacketError) also gives up: the caller catches it.
+// date reader (EPacketError) also gives up: the caller catches it. Each of simdjson's readers
+// refuses a value of another type, so the first character of the token is enough to tell.
 simdjson_inline bool ReadCellOnDemand(od::value& cell, const FieldDef& field,
                                       std::vector<Variant>& out) {
-    od::json_type type;
-    if (cell.type().get(type))
+    const std::string_view token = cell.raw_json_token();
+    if (token.empty())
         return false;
-    if (type == od::json_type::null) {
+    if (token[0] == 'n') {
         bool isNull = false;
         if (cell.is_null().get(isNull) || !isNull)
             return false;
@@ -460,7 +481,7 @@ simdjson_inline bool ReadCellOnDemand(od::value& cell, const FieldDef& field,
     switch (field.kind) {
     case FieldKind::Text: {
         std::string_view text;
-        if (type != od::json_type::string || !ReadStringOnDemand(cell, text))
+        if (token[0] != '"' || !ReadStringOnDemand(cell, token, text))
             return false;
         // Code points never outnumber bytes: only a long text needs counting.
         if (text.size() > static_cast<std::size_t>(field.size) &&
@@ -474,18 +495,17 @@ simdjson_inline bool ReadCellOnDemand(od::value& cell, const FieldDef& field,
         // reader's integer turned into a double (both round to the nearest), but for -0,
         // which the document reads as the integer 0.
         double value;
-        if (type != od::json_type::number || !HasShortMantissa(cell.raw_json_token()) ||
-            cell.get_double().get(value) || (value == 0 && std::signbit(value)))
+        if (!HasShortMantissa(token) || cell.get_double().get(value) ||
+            (value == 0 && std::signbit(value)))
             return false;
         out.emplace_back(value);
         return true;
     }
     case FieldKind::Integer:
     case FieldKind::SmallInt: {
-        od::number_type numberType;
+        // Refused unless an integer of 64 signed bits, as the document's integers.
         std::int64_t value;
-        if (type != od::json_type::number || cell.get_number_type().get(numberType) ||
-            numberType != od::number_type::signed_integer || cell.get_int64().get(value))
+        if (cell.get_int64().get(value))
             return false;
         if (field.kind == FieldKind::SmallInt && (value < -32768 || value > 32767))
             return false;
@@ -494,14 +514,14 @@ simdjson_inline bool ReadCellOnDemand(od::value& cell, const FieldDef& field,
     }
     case FieldKind::DateTime: {
         std::string_view text;
-        if (type != od::json_type::string || !ReadStringOnDemand(cell, text))
+        if (token[0] != '"' || !ReadStringOnDemand(cell, token, text))
             return false;
         out.push_back(Variant::FromDateTime(ParseIso(text)));
         return true;
     }
     case FieldKind::Boolean: {
         bool value;
-        if (type != od::json_type::boolean || cell.get_bool().get(value))
+        if (cell.get_bool().get(value))
             return false;
         out.emplace_back(value);
         return true;

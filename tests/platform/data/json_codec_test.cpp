@@ -599,8 +599,20 @@ TEST(JsonCodec, PacketTextReadsAsItsDocumentReads) {
         {R"({"fields":[{"name":"N","kind":"number"},{"name":"n","kind":"number"}],"rows":[]})",
          false},
     };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // An escape anywhere in texts of 1 to 20 bytes, and none.
+    for (std::size_t size = 1; size <= 20; ++size) {
+        for (std::size_t at = 0; at <= size; ++at) {
+            std::string text(size, 'a');
+            if (at < size)
+                text.replace(at, 1, "\\\"");
+            all.push_back(
+                {R"({"fields":[{"name":"T","kind":"text","size":20}],"rows":[[")" + text + "\"]]}",
+                 true});
+        }
+    }
     simdjson::dom::parser parser;
-    for (const auto& c : cases) {
+    for (const auto& c : all) {
         SCOPED_TRACE(c.json);
         std::string expected, actual;
         simdjson::dom::element root;
