@@ -11,16 +11,6 @@ namespace {
 constexpr std::int64_t MsPerDay = 86'400'000;
 constexpr std::int64_t UnixEpochOffset = 25'569; // 1970-01-01 as a TDateTime
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -103,15 +93,14 @@ TDateTime EncodeDate(int year, int month, int day) {
     if (!ValidDate(year, month, day))
         throw EConvertError("Invalid date: " + std::to_string(day) + "/" + std::to_string(month) +
                             "/" + std::to_string(year));
-    return static_cast<double>(DaysFromCivil(year, month, day) + UnixEpochOffset);
+    return EncodeCheckedDate(year, month, day);
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
         millisecond < 0 || millisecond > 999)
         throw EConvertError("Invalid time: " + Two(hour) + ":" + Two(minute) + ":" + Two(second));
-    return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond) /
-           static_cast<double>(MsPerDay);
+    return EncodeCheckedTime(hour, minute, second, millisecond);
 }
 
 void DecodeDate(TDateTime value, int& year, int& month, int& day) {

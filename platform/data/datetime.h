@@ -8,6 +8,22 @@ using TDateTime = double;
 // Raise EConvertError for an impossible date or time.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second = 0, int millisecond = 0);
+// The same of a date or time already checked (a valid date of the years 1 to 9999; hours,
+// minutes, seconds and milliseconds in their ranges), without the checks and inline: for
+// readers of thousands of dates.
+inline TDateTime EncodeCheckedDate(int year, int month, int day) {
+    // Days since 1970-01-01 of the proleptic Gregorian date, and 1970-01-01 as a TDateTime.
+    const int y = year - (month <= 2);
+    const int era = y / 400; // y >= 0
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned m = static_cast<unsigned>(month);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(day) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<double>(static_cast<long long>(era) * 146097 + doe - 719468 + 25569);
+}
+inline TDateTime EncodeCheckedTime(int hour, int minute, int second, int millisecond) {
+    return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond) / 86400000.0;
+}
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
 

@@ -25,10 +25,13 @@
 #include "platform/data/json_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/data/datetime.h"
 #include "platform/data/exceptions.h"
@@ -148,7 +151,7 @@ TDateTime ParseIso(std::string_view text) {
         if (y >= 1 && m >= 1 && m <= 12 && d >= 1 &&
             d <= monthDays[m - 1] + (m == 2 && IsLeapYear(y)) && h >= 0 && h <= 23 && n >= 0 &&
             n <= 59 && sec >= 0 && sec <= 59 && ms >= 0)
-            return EncodeDate(y, m, d) + EncodeTime(h, n, sec, ms);
+            return EncodeCheckedDate(y, m, d) + EncodeCheckedTime(h, n, sec, ms);
     }
     // One buffer per thread for the general reader.
     thread_local std::string buffer;
@@ -367,10 +370,9 @@ PacketRow ReadDeltaRow(element e, const std::vector<FieldDef>& fields, std::size
     return result;
 }
 
-simdjson::dom::element Parse(std::string_view json) {
-    // One parser and one padded copy of the input per thread, kept from call to call: a fresh
-    // buffer per call costs more in page faults than the parse itself.
-    thread_local simdjson::dom::parser parser;
+// The input copied into one padded buffer per thread, kept from call to call: a fresh buffer per
+// call costs more in page faults than the parse itself. Valid until the thread's next call.
+const char* Padded(std::string_view json) {
     thread_local std::unique_ptr<char[]> padded;
     thread_local std::size_t capacity = 0;
     if (json.size() + simdjson::SIMDJSON_PADDING > capacity) {
@@ -379,10 +381,262 @@ simdjson::dom::element Parse(std::string_view json) {
     }
     std::memcpy(padded.get(), json.data(), json.size());
     std::memset(padded.get() + json.size(), 0, simdjson::SIMDJSON_PADDING);
+    return padded.get();
+}
+
+simdjson::dom::element Parse(std::string_view json) {
+    // One parser per thread, kept from call to call, as the padded copy.
+    thread_local simdjson::dom::parser parser;
     element root;
-    if (auto error = parser.parse(padded.get(), json.size(), false).get(root))
+    if (auto error = parser.parse(Padded(json), json.size(), false).get(root))
         Fail(std::string("Malformed JSON: ") + simdjson::error_message(error));
     return root;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading a packet's text without simdjson's document
+//
+// A packet's text is read in one pass with simdjson's On-Demand API, which builds no document
+// (simdjson's second stage, which writes the document, was 34% of the samples of ReadPacket
+// and its first stage 4%; bench/README.md). That reader takes the packets the writer writes,
+// and only what it is sure PacketFromJson takes as it is: on anything else (any refusal, "rows"
+// before "fields", a delta, a number it might read otherwise) it gives up and the text is read
+// again by PacketFromJson, which takes it or refuses it with its message. So every refusal, and
+// its message, is the document reader's, and a refused text costs both readers. It reads the
+// values that reader reads: simdjson's number and string readers are the same in both, except
+// for numbers of more than 19 digits, which On-Demand may read otherwise (seen with simdjson
+// 3.0.1: 0.1234567890123456789012345 read as 1.1e-7) and are left to the document.
+
+namespace od = simdjson::ondemand;
+
+// A number token of On-Demand (from its first character to the next token, white space
+// included) with at most 19 digits before its exponent.
+simdjson_inline bool HasShortMantissa(std::string_view token) {
+    if (token.size() <= 19)
+        return true;
+    int digits = 0;
+    for (const char c : token) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c != '-' && c != '.')
+            break;
+    }
+    return digits <= 19;
+}
+
+// No backslash among the `size` bytes at `p`, read 8 at a time: the bytes after them up to the
+// eighth are readable (the input's padding) and do not count.
+simdjson_inline bool HasNoBackslash(const char* p, std::size_t size) {
+    if constexpr (std::endian::native != std::endian::little)
+        return !std::memchr(p, '\\', size);
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    for (;; p += 8, size -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        word ^= ones * '\\'; // a backslash becomes a zero byte
+        std::uint64_t zeros = (word - ones) & ~word & highs;
+        if (size <= 8)
+            return !(size == 8 ? zeros : zeros & ((std::uint64_t(1) << (size * 8)) - 1));
+        if (zeros)
+            return false;
+    }
+}
+
+// The text of a string cell, whose token (from its opening quote to the next token) is
+// `token`. Without escapes, its bytes in the input as they are (stage 1 has checked them:
+// UTF-8, no control characters), which saves simdjson's copy into its own buffer; otherwise
+// simdjson's string reader.
+simdjson_inline bool ReadStringOnDemand(od::value& cell, std::string_view token,
+                                        std::string_view& text) {
+    // After the closing quote, white space at most: anything else would be a token of its own.
+    while (token.size() > 1 && (token.back() == ' ' || token.back() == '\n' ||
+                                token.back() == '\r' || token.back() == '\t'))
+        token.remove_suffix(1);
+    if (token.size() >= 2 && token.back() == '"' &&
+        HasNoBackslash(token.data() + 1, token.size() - 2)) {
+        od::raw_json_string raw;
+        if (cell.get_raw_json_string().get(raw))
+            return false;
+        text = token.substr(1, token.size() - 2);
+        return true;
+    }
+    return !cell.get_string().get(text);
+}
+
+// Appends the cell to `out`; false when the document reader should decide. A refusal of the
+// date reader (EPacketError) also gives up: the caller catches it. Each of simdjson's readers
+// refuses a value of another type, so the first character of the token is enough to tell.
+simdjson_inline bool ReadCellOnDemand(od::value& cell, const FieldDef& field,
+                                      std::vector<Variant>& out) {
+    const std::string_view token = cell.raw_json_token();
+    if (token.empty())
+        return false;
+    if (token[0] == 'n') {
+        bool isNull = false;
+        if (cell.is_null().get(isNull) || !isNull)
+            return false;
+        out.emplace_back();
+        return true;
+    }
+    switch (field.kind) {
+    case FieldKind::Text: {
+        std::string_view text;
+        if (token[0] != '"' || !ReadStringOnDemand(cell, token, text))
+            return false;
+        // Code points never outnumber bytes: only a long text needs counting.
+        if (text.size() > static_cast<std::size_t>(field.size) &&
+            Utf8Length(text) > static_cast<std::size_t>(field.size))
+            return false;
+        out.emplace_back(text);
+        return true;
+    }
+    case FieldKind::Number: {
+        // Any number as a double: an integer of at most 19 digits reads as the document
+        // reader's integer turned into a double (both round to the nearest), but for -0,
+        // which the document reads as the integer 0.
+        double value;
+        if (!HasShortMantissa(token) || cell.get_double().get(value) ||
+            (value == 0 && std::signbit(value)))
+            return false;
+        out.emplace_back(value);
+        return true;
+    }
+    case FieldKind::Integer:
+    case FieldKind::SmallInt: {
+        // Refused unless an integer of 64 signed bits, as the document's integers.
+        std::int64_t value;
+        if (cell.get_int64().get(value))
+            return false;
+        if (field.kind == FieldKind::SmallInt && (value < -32768 || value > 32767))
+            return false;
+        out.emplace_back(static_cast<long long>(value));
+        return true;
+    }
+    case FieldKind::DateTime: {
+        std::string_view text;
+        if (token[0] != '"' || !ReadStringOnDemand(cell, token, text))
+            return false;
+        out.push_back(Variant::FromDateTime(ParseIso(text)));
+        return true;
+    }
+    case FieldKind::Boolean: {
+        bool value;
+        if (cell.get_bool().get(value))
+            return false;
+        out.emplace_back(value);
+        return true;
+    }
+    }
+    return false;
+}
+
+// The rows of a packet that is not a delta, appended to `out`. Flattened, as ReadCells.
+__attribute__((flatten)) bool ReadRowsOnDemand(od::array& rows, const std::vector<FieldDef>& fields,
+                                               std::vector<PacketRow>& out) {
+    const std::size_t width = fields.size();
+    for (auto rowValue : rows) {
+        od::array cells;
+        if (rowValue.get_array().get(cells))
+            return false;
+        std::vector<Variant>& values = out.emplace_back().values;
+        values.reserve(width);
+        std::size_t index = 0;
+        for (auto cellValue : cells) {
+            od::value cell;
+            if (index == width || std::move(cellValue).get(cell) ||
+                !ReadCellOnDemand(cell, fields[index], values))
+                return false;
+            ++index;
+        }
+        if (index != width)
+            return false;
+    }
+    return true;
+}
+
+bool ReadFieldDefsOnDemand(od::array& defs, std::vector<FieldDef>& out) {
+    for (auto defValue : defs) {
+        od::object object;
+        if (defValue.get_object().get(object))
+            return false;
+        FieldDef& def = out.emplace_back();
+        bool haveName = false, haveKind = false, haveSize = false;
+        for (auto memberValue : object) {
+            od::field member;
+            std::string_view key;
+            if (std::move(memberValue).get(member) || member.unescaped_key().get(key))
+                return false;
+            if (key == "name" && !haveName) {
+                std::string_view name;
+                if (member.value().get_string().get(name) || name.empty())
+                    return false;
+                def.name = std::string(name);
+                haveName = true;
+            } else if (key == "kind" && !haveKind) {
+                std::string_view kind;
+                if (member.value().get_string().get(kind) ||
+                    !FieldKindFromName(std::string(kind), def.kind))
+                    return false;
+                haveKind = true;
+            } else if (key == "size" && !haveSize) {
+                od::number_type numberType;
+                std::int64_t size;
+                if (member.value().get_number_type().get(numberType) ||
+                    numberType != od::number_type::signed_integer ||
+                    member.value().get_int64().get(size) || size < 0 || size > INT_MAX)
+                    return false;
+                def.size = static_cast<int>(size);
+                haveSize = true;
+            } else {
+                return false;
+            }
+        }
+        if (!haveName || !haveKind || (def.kind == FieldKind::Text && def.size < 1))
+            return false;
+    }
+    CheckUniqueNames(out);
+    return true;
+}
+
+// The packet in `json` (padded), read into `packet`; false when the document reader should
+// read it (see above), `packet` then half-built. Raises EPacketError for the same reason.
+bool ReadPacketOnDemand(const char* json, std::size_t size, DataPacket& packet) {
+    // One parser per thread, kept from call to call, as the padded copy.
+    thread_local od::parser parser;
+    od::document doc;
+    od::object object;
+    if (parser.iterate(json, size, size + simdjson::SIMDJSON_PADDING).get(doc) ||
+        doc.get_object().get(object))
+        return false;
+    bool haveFields = false, haveRows = false, haveDelta = false;
+    for (auto memberValue : object) {
+        od::field member;
+        std::string_view key;
+        if (std::move(memberValue).get(member) || member.unescaped_key().get(key))
+            return false;
+        if (key == "fields" && !haveFields) {
+            od::array defs;
+            if (member.value().get_array().get(defs) || !ReadFieldDefsOnDemand(defs, packet.fields))
+                return false;
+            haveFields = true;
+        } else if (key == "delta" && !haveDelta) {
+            // A delta's rows are objects: the document reader reads them.
+            if (member.value().get_bool().get(packet.isDelta) || packet.isDelta)
+                return false;
+            haveDelta = true;
+        } else if (key == "rows" && !haveRows && haveFields) {
+            od::array rows;
+            if (member.value().get_array().get(rows) ||
+                !ReadRowsOnDemand(rows, packet.fields, packet.rows))
+                return false;
+            haveRows = true;
+        } else {
+            return false;
+        }
+    }
+    // The whole text read, and nothing after the packet (a document that is not at its end
+    // answers a place in it, an error only at the end).
+    return haveFields && haveRows && doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -686,6 +940,17 @@ Variant VariantFromJson(element e) {
 }
 
 DataPacket ReadPacket(std::string_view json) {
+    {
+        DataPacket packet;
+        bool read = false;
+        try {
+            read = ReadPacketOnDemand(Padded(json), json.size(), packet);
+        } catch (const EPacketError&) {
+            // The document reader refuses it again, with its message.
+        }
+        if (read)
+            return packet;
+    }
     return PacketFromJson(Parse(json));
 }
 

@@ -18,6 +18,32 @@ TEST(DateTime, EncodesDaysSinceTheEpochOfThePlatform) {
     EXPECT_NO_THROW(EncodeDate(2028, 2, 29));
 }
 
+// Every day of the years 1 to 9999 is the day after the one before it and decodes back to its
+// date (the decoder is the encoder's inverse, written apart); the first is the platform's
+// earliest date, and the day after a month's last is refused.
+TEST(DateTime, EveryDayOfTheYearsCarriedEncodesAndDecodes) {
+    EXPECT_EQ(EncodeDate(1, 1, 1), -693593);
+    TDateTime previous = EncodeDate(1, 1, 1) - 1;
+    int y2 = 0, m2 = 0, d2 = 0;
+    for (int y = 1; y <= 9999; ++y) {
+        for (int m = 1; m <= 12; ++m) {
+            const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+            const int days = m == 2 ? 28 + leap : m == 4 || m == 6 || m == 9 || m == 11 ? 30 : 31;
+            for (int d = 1; d <= days; ++d) {
+                const TDateTime day = EncodeDate(y, m, d);
+                DecodeDate(day, y2, m2, d2);
+                if (day != previous + 1 || y2 != y || m2 != m || d2 != d)
+                    FAIL() << y << "-" << m << "-" << d << " encodes as " << day << ", after "
+                           << previous << ", and decodes as " << y2 << "-" << m2 << "-" << d2;
+                previous = day;
+            }
+            if (y >= 1896 && y <= 2104) { // the leap years' rules, each at least once
+                EXPECT_THROW(EncodeDate(y, m, days + 1), EConvertError);
+            }
+        }
+    }
+}
+
 TEST(DateTime, TextFormsReadBack) {
     struct Case {
         const char* text;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -459,6 +461,180 @@ TEST(JsonCodec, BadPacketsAreRefusedNamingTheProblem) {
         const std::string message = ErrorOf([&] { ReadPacket(c.json); });
         EXPECT_NE(message.find(c.message), std::string::npos)
             << "input:    " << c.json << "\nexpected: " << c.message << "\nmessage:  " << message;
+    }
+}
+
+// ReadPacket reads a packet's text in one pass, without simdjson's document, and leaves what it
+// is not sure of to the reader of the document: whatever the text, it reads the packet that
+// PacketFromJson reads from simdjson's document of it (the same written form: -0 and 0 alike
+// are told apart), or refuses it with the same message. Texts near what the writer writes,
+// and the ways a one-pass reader could let a bad one through.
+TEST(JsonCodec, PacketTextReadsAsItsDocumentReads) {
+    const std::string fields = R"({"fields":[{"name":"DS","kind":"text","size":4},)"
+                               R"({"name":"QT","kind":"number"},{"name":"I","kind":"integer"},)"
+                               R"({"name":"S","kind":"smallint"},{"name":"D","kind":"datetime"},)"
+                               R"({"name":"B","kind":"boolean"}],"rows":)";
+    const std::vector<std::string> cells = {
+        R"("ação")", "1.5", "7", "-2", R"("2026-12-18T04:30:00.250")", "true"};
+    auto join = [](const std::vector<std::string>& values) {
+        std::string text = "[";
+        for (const std::string& value : values)
+            text += (text.size() > 1 ? "," : "") + value;
+        return text + "]";
+    };
+    const std::string row = join(cells);
+    // Two rows, the second with its cell `at` written as `cell`.
+    auto with = [&](std::size_t at, const std::string& cell) {
+        std::vector<std::string> changed = cells;
+        changed.at(at) = cell;
+        return fields + "[" + row + "," + join(changed) + "]}";
+    };
+    const std::string good = fields + "[" + row + "," + row + "]}";
+    struct Case {
+        std::string json;
+        bool reads;
+    } cases[] = {
+        {good, true},
+        {" \n" + good + " \t\r\n", true},
+        {fields + "[]}", true},
+        {R"({"fields":[],"rows":[[],[]]})", true},
+        {R"({"fields":[],"rows":[],"delta":false})", true},
+        {R"({"delta":false,"rows":[],"fields":[]})", true},
+        {R"({"rows":[[1]],"fields":[{"name":"N","kind":"number"}]})", true},
+        {R"({"fie\u006cds":[{"n\u0061me":"N","kind":"number"}],"rows":[[1]]})", true},
+        {R"({"fields":[{"name":"A","kind":"text","size":4}],"delta":true,"rows":[)"
+         R"({"op":"insert","values":["x"]}]})",
+         true},
+        // Texts: escapes, white space around them, the size in code points.
+        {with(0, R"("a\"\\")"), true},
+        {with(0, R"("\u00e7\u00e3o!")"), true},
+        {with(0, R"( "ação" )"), true},
+        {with(0, R"("")"), true},
+        {with(0, R"("açãoX")"), false},
+        {with(0, R"("ab\n\t\u0041")"), false},
+        {with(0, R"("ab\x")"), false},
+        {with(0, R"("ab\ud800")"), false},
+        {with(0, "\"a\xC3(\""), false},
+        {with(0, "\"a\x01\""), false},
+        {with(0, "\"ab\"x"), false},
+        {with(0, R"("ab" "c")"), false},
+        {with(0, "12"), false},
+        {with(0, "nul"), false},
+        {with(0, "nullx"), false},
+        {with(0, "null"), true},
+        // Numbers: integers in number fields, -0, long mantissas, the edges of 64 bits.
+        {with(1, "12"), true},
+        {with(1, "-0"), true},
+        {with(1, "-0.0"), true},
+        {with(1, "0.1234567890123456789012345"), true},
+        {with(1, "123456789012345678901234567890.5"), true},
+        {with(1, "0.000000000000000000001"), true},
+        {with(1, "18446744073709551615"), true},
+        {with(1, "9007199254740993"), true},
+        {with(1, "-1.7976931348623157e308"), true},
+        {with(1, "4.9e-324"), true},
+        {with(1, "18446744073709551616"), false},
+        {with(1, "1e400"), false},
+        {with(1, "1."), false},
+        {with(1, "01"), false},
+        {with(1, "1e"), false},
+        {with(1, "1x"), false},
+        {with(1, "\"1\""), false},
+        {with(2, "-9223372036854775808"), true},
+        {with(2, "-0"), true},
+        {with(2, "9223372036854775808"), false},
+        {with(2, "1.0"), false},
+        {with(2, "1e2"), false},
+        {with(3, "-32768"), true},
+        {with(3, "32768"), false},
+        // Dates: the writer's form, the others the platform reads, and refusals.
+        {with(4, R"("2026-12-18")"), true},
+        {with(4, R"("2026-12-18T04:30")"), true},
+        {with(4, R"("2026-12-18T04:30:00.5")"), true},
+        {with(4, R"("2026\u002d12-18T04:30:00")"), true},
+        {with(4, R"("2026-02-29T04:30:00")"), false},
+        {with(4, R"("2026-12-18T24:00:00")"), false},
+        {with(4, "46374.5"), false},
+        {with(5, "false"), true},
+        {with(5, "tru"), false},
+        {with(5, "1"), false},
+        // Rows of the wrong width or kind.
+        {fields + "[" + row + ",[\"x\",1,1,1,null]]}", false},
+        {fields + "[" + row + ",[\"x\",1,1,1,null,true,null]]}", false},
+        {fields + "[" + row + ",{}]}", false},
+        {fields + "[" + row + ",null]}", false},
+        {fields + "{}}", false},
+        // Malformed or unfinished text, and text after the packet.
+        {good + " x", false},
+        {good + "}", false},
+        {good + "{}", false},
+        {good + " []", false},
+        {good.substr(0, good.size() - 1), false},
+        {good.substr(0, good.size() - 2), false},
+        {good.substr(0, good.size() - 12), false},
+        {good.substr(0, good.size() / 2), false},
+        {fields + "[" + row + "," + row + ",]}", false},
+        {fields + "[" + row + " " + row + "]}", false},
+        {fields + "[" + row + "]]}", false},
+        {R"({"fields":[],"rows":[]]})", false},
+        {R"({"fields":[],"rows":[],})", false},
+        {R"({"fields":[] "rows":[]})", false},
+        {R"({"fields":[],"rows"[]})", false},
+        {R"({"fields":[],"rows":[[]})", false},
+        {R"({"fields":[],"rows":[[],]})", false},
+        {"", false},
+        {"   ", false},
+        {"null", false},
+        {"[]", false},
+        // The packet's own members and the fields'.
+        {R"({"fields":[],"rows":[],"rows":[]})", false},
+        {R"({"fields":[],"fields":[],"rows":[]})", false},
+        {R"({"fields":[],"rows":[],"delta":0})", false},
+        {R"({"fields":[],"rows":[],"x":1})", false},
+        {R"({"fields":[{"name":"N","kind":"number","size":-0}],"rows":[]})", true},
+        {R"({"fields":[{"name":"N","kind":"number","size":1.0}],"rows":[]})", false},
+        {R"({"fields":[{"name":"N","kind":"number","name":"M"}],"rows":[]})", false},
+        {R"({"fields":[{"name":"","kind":"number"}],"rows":[]})", false},
+        {R"({"fields":[{"name":"N","kind":"numero"}],"rows":[]})", false},
+        {R"({"fields":[{"name":"N","kind":"number"},{"name":"n","kind":"number"}],"rows":[]})",
+         false},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // An escape anywhere in texts of 1 to 20 bytes, and none.
+    for (std::size_t size = 1; size <= 20; ++size) {
+        for (std::size_t at = 0; at <= size; ++at) {
+            std::string text(size, 'a');
+            if (at < size)
+                text.replace(at, 1, "\\\"");
+            all.push_back(
+                {R"({"fields":[{"name":"T","kind":"text","size":20}],"rows":[[")" + text + "\"]]}",
+                 true});
+        }
+    }
+    simdjson::dom::parser parser;
+    for (const auto& c : all) {
+        SCOPED_TRACE(c.json);
+        std::string expected, actual;
+        simdjson::dom::element root;
+        if (auto error = parser.parse(c.json).get(root)) {
+            expected = std::string("Malformed JSON: ") + simdjson::error_message(error);
+        } else {
+            try {
+                expected = WritePacket(PacketFromJson(root));
+            } catch (const EPacketError& e) {
+                expected = std::string("refused: ") + e.what();
+            }
+        }
+        try {
+            actual = WritePacket(ReadPacket(c.json));
+        } catch (const EPacketError& e) {
+            actual = std::string(e.what()).rfind("Malformed JSON", 0) == 0
+                         ? e.what()
+                         : std::string("refused: ") + e.what();
+        }
+        EXPECT_EQ(actual, expected);
+        const bool read = actual.rfind("refused: ", 0) != 0 && actual.rfind("Malformed", 0) != 0;
+        EXPECT_EQ(read, c.reads) << actual;
     }
 }
 
