@@ -121,6 +121,8 @@ bool JsonCells::Double(double value) {
         end = std::to_chars(start, start + 38, static_cast<int>(value)).ptr;
         *end++ = '.';
         *end++ = '0';
+    } else if (char* decimals = jsontext::FourDecimals(value, start)) {
+        end = decimals;
     } else {
         end = std::to_chars(start, start + 38, value).ptr;
         bool marked = false;

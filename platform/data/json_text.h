@@ -56,4 +56,45 @@ inline std::size_t SequenceLength(std::string_view text, std::size_t i) {
     return n;
 }
 
+// The shortest form of a number of one to four decimals between 0.01 and 100,000 in
+// magnitude ("12.35", "-0.5"), written at `out` (room for 16 bytes) faster than the general
+// shortest form, which it equals: the value is the nearest double to that decimal (checked by
+// dividing it back, IEEE division being exact to the last bit), and no shorter decimal is,
+// since decimals of up to 15 digits never share a double; at these magnitudes the plain form
+// is shorter than the exponent form. Returns the end, or nullptr (nothing written) for any
+// other value (whole numbers included), which takes the general path. Prices and weights are
+// such numbers.
+inline char* FourDecimals(double value, char* out) {
+    const double magnitude = value < 0 ? -value : value;
+    if (!(magnitude >= 0.01 && magnitude < 100000.0))
+        return nullptr;
+    const auto scaled = static_cast<long long>(magnitude * 10000.0 + 0.5);
+    if (static_cast<double>(scaled) / 10000.0 != magnitude)
+        return nullptr;
+    const long long whole = scaled / 10000;
+    int fraction = static_cast<int>(scaled % 10000);
+    if (fraction == 0)
+        return nullptr;
+    if (value < 0)
+        *out++ = '-';
+    char digits[20];
+    int n = 0;
+    long long w = whole;
+    do {
+        digits[n++] = static_cast<char>('0' + w % 10);
+        w /= 10;
+    } while (w > 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    *out++ = '.';
+    char decimals[4] = {
+        static_cast<char>('0' + fraction / 1000), static_cast<char>('0' + fraction / 100 % 10),
+        static_cast<char>('0' + fraction / 10 % 10), static_cast<char>('0' + fraction % 10)};
+    int used = 4;
+    while (decimals[used - 1] == '0')
+        --used;
+    std::memcpy(out, decimals, static_cast<std::size_t>(used));
+    return out + used;
+}
+
 } // namespace jsontext

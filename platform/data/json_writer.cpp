@@ -184,6 +184,10 @@ void JsonWriter::Double(double value) {
             return;
         }
     }
+    if (char* end = jsontext::FourDecimals(value, buffer)) {
+        out_->append(buffer, end);
+        return;
+    }
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 2, value);
     (void)ec;
     // The shortest form of a whole number has neither point nor exponent ("12", and

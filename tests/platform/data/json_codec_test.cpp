@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/data/datetime.h"
 #include "platform/data/exceptions.h"
 #include "platform/data/json_codec.h"
+#include "platform/data/json_text.h"
 #include "platform/data/json_writer.h"
 
 namespace {
@@ -112,6 +115,52 @@ TEST(JsonWriter, DoublesAlwaysReadAsDoubles) {
         JsonWriter w;
         EXPECT_THROW(w.Double(bad), EPacketError);
         EXPECT_EQ(w.Str(), "");
+    }
+}
+
+// The short path for numbers of up to four decimals writes what the general shortest form
+// writes, or leaves the number to it: every such decimal at every magnitude it takes, their
+// neighbours one bit away, and values of more decimals, which it must leave.
+TEST(JsonWriter, FourDecimalNumbersAreWrittenInTheirShortestForm) {
+    auto general = [](double v) {
+        char buffer[40];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+    };
+    std::mt19937_64 random(20270104);
+    long taken = 0, left = 0;
+    auto check = [&](double v) {
+        char buffer[40];
+        char* end = jsontext::FourDecimals(v, buffer);
+        if (!end) {
+            ++left;
+            return;
+        }
+        ++taken;
+        ASSERT_EQ(std::string(buffer, static_cast<std::size_t>(end - buffer)), general(v));
+    };
+    const double scales[] = {1, 10, 100, 1000, 10000, 100000, 1e6};
+    for (double scale : scales) {
+        for (int i = 0; i < 20000; ++i) {
+            const auto n = static_cast<long long>(random() % 1000000000ULL);
+            const double v = static_cast<double>(n) / scale;
+            for (double x : {v, -v, std::nextafter(v, 0.0), std::nextafter(v, 1e9)})
+                check(x);
+        }
+    }
+    for (double v : {0.01, 0.0099, 0.05, 0.5, 12.35, 99999.9999, 100000.5, 1e-5, 0.1 + 0.2})
+        check(v);
+    EXPECT_GT(taken, 40000); // the short path is taken where it should be
+    EXPECT_GT(left, 100000); // and left where it must be
+    // The writers use it; their texts stay what they were.
+    for (auto [value, text] : {std::pair{12.35, "12.35"},
+                               {-0.5, "-0.5"},
+                               {0.01, "0.01"},
+                               {99999.9999, "99999.9999"},
+                               {0.0001, "1e-04"},
+                               {1234.56789, "1234.56789"}}) {
+        JsonWriter w;
+        w.Double(value);
+        EXPECT_EQ(w.Str(), text);
     }
 }
 
