@@ -2,6 +2,7 @@
 // The byte tests of the JSON text writers (JsonWriter, and the server's cell writer that writes
 // rows straight into an answer): they must agree on what is plain, what is escaped and what is
 // refused as not UTF-8.
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -77,15 +78,7 @@ inline char* FourDecimals(double value, char* out) {
         return nullptr;
     if (value < 0)
         *out++ = '-';
-    char digits[20];
-    int n = 0;
-    long long w = whole;
-    do {
-        digits[n++] = static_cast<char>('0' + w % 10);
-        w /= 10;
-    } while (w > 0);
-    while (n > 0)
-        *out++ = digits[--n];
+    out = std::to_chars(out, out + 6, whole).ptr; // below 100,000: at most 5 digits
     *out++ = '.';
     char decimals[4] = {
         static_cast<char>('0' + fraction / 1000), static_cast<char>('0' + fraction / 100 % 10),
