@@ -19,7 +19,7 @@ const char* const usage =
     "Usage: ate-appserver [--db sqlite:PATH | --db postgresql://USER:PW@HOST:PORT/DB]\n"
     "                     [--listen HOST:PORT] [--demo] [--log-level LEVEL] [--threads N]\n"
     "                     [--db-connections N]\n"
-    "                     [--password-threads N]\n"
+    "                     [--password-threads N] [--answer-cache-mb N]\n"
     "\n"
     "  --db         the database (env ATE_DB); default sqlite:data/ate.db. The schema is\n"
     "               created when missing; a new default database gets the demo data.\n"
@@ -34,6 +34,8 @@ const char* const usage =
     "               max_connections. Default: as many as the threads need\n"
     "  --password-threads  password checks at a time (64 MiB each while logins come);\n"
     "               default all the cores but one\n"
+    "  --answer-cache-mb  on PostgreSQL, the services answers kept in memory and answered\n"
+    "               again while their plan is unchanged; default 16, 0 keeps none\n"
     "\n"
     "Usage: ate-appserver [--db DB] operator COMMAND   keeps the operators who may log in\n";
 
@@ -81,6 +83,11 @@ int main(int argc, char** argv) {
                     throw Exception("--db-connections takes a number above 0.");
             } else if (arg == "--password-threads") {
                 options.passwordThreads = static_cast<std::size_t>(std::stoul(value()));
+            } else if (arg == "--answer-cache-mb") {
+                const double mb = std::stod(value());
+                if (!(mb >= 0) || mb > 1024 * 1024)
+                    throw Exception("--answer-cache-mb takes a number of megabytes, 0 or more.");
+                options.answerCacheBytes = static_cast<std::size_t>(mb * 1024 * 1024);
             } else if (arg == "--help" || arg == "-h") {
                 std::cout << usage << appserver::operatorUsage;
                 return 0;

@@ -19,6 +19,9 @@ namespace appserver {
 
 // The SELECT of the GetServPlano read (also timed alone by the server benchmark).
 extern const char* const ServPlanoSql;
+// The one-value query of the version of the rows ServPlanoSql reads (kept answers), with the
+// same parameters.
+extern const char* const ServPlanoVersionSql;
 
 class Connection;
 

@@ -76,6 +76,13 @@ const std::string servPlanoSql =
     "WHERE S.CDFILIAL = :f AND S.CDCIA = :c AND S.NRVOO = :n AND S.CDTRECHO = :t "
     "AND S.DTHRPLAVOOPV = :d ORDER BY S.NRITEMPLANSP";
 
+// The version of every row servPlanoSql reads for a plan (migration 8): the plan's services
+// and forecast, then the catalogs joined. Null when the plan has no version yet.
+const std::string servPlanoVersionSql =
+    "SELECT CAST(P.NRVERSAO AS VARCHAR(20)) || '/' || CAST(C.NRVERSAO AS VARCHAR(20)) "
+    "FROM VERSAOCADASTRO C LEFT JOIN VERSAOPLANO P ON P.CDFILIAL = :f AND P.CDCIA = :c "
+    "AND P.NRVOO = :n AND P.CDTRECHO = :t AND P.DTHRPLAVOOPV = :d WHERE C.IDVERSAO = 1";
+
 const std::string paramComisSql =
     "SELECT " + SelectList(contract::ParamComis, "", {}) + " FROM PARAMCOMIS WHERE CDFILIAL = :f";
 
@@ -154,6 +161,7 @@ const std::vector<FieldDef> planoVooFields = contract::PlanoVoo.Defs();
 } // namespace
 
 const char* const ServPlanoSql = servPlanoSql.c_str();
+const char* const ServPlanoVersionSql = servPlanoVersionSql.c_str();
 
 DataPacket ReadServPlano(Connection& db, const std::vector<Variant>& key) {
     return db.Query(servPlanoSql, key, servPlanoFields);
@@ -255,6 +263,9 @@ Variant GetDados(CallContext& call) {
 Read ServPlano(const CallContext& call) {
     return {servPlanoSql, SegmentKey(call), servPlanoFields};
 }
+std::size_t ServPlanoAnswer(CallContext& call, JsonWriter& out) {
+    return AnswerPlanServices(call.db, SegmentKey(call), out);
+}
 Read PlanoVoo(const CallContext& call) {
     return {planoVooSql, SegmentKey(call), planoVooFields};
 }
@@ -293,13 +304,19 @@ std::size_t WritePlanFlightData(Connection& db, const std::vector<Variant>& key,
     return db.QueryJson(planoVooSql, key, planoVooFields, out);
 }
 
+std::size_t AnswerPlanServices(Connection& db, const std::vector<Variant>& key, JsonWriter& out) {
+    return db.QueryJsonKept(servPlanoVersionSql, servPlanoSql, key, servPlanoFields, out);
+}
+
 void RegisterPlanReads(MethodRegistry& registry) {
     registry.Add(Def<&ParamComis>(contract::GetParamComis));
     registry.Add(Def<&Companhia>(contract::GetCompanhia));
     registry.Add(Def<&Voo>(contract::GetVoo));
     registry.Add(Def<&VooTrecho>(contract::GetVooTrecho));
     registry.Add(Def(contract::GetDados, &GetDados));
-    registry.Add(Def<&ServPlano>(contract::GetServPlano));
+    MethodDef servPlano = Def<&ServPlano>(contract::GetServPlano);
+    servPlano.answer = &ServPlanoAnswer;
+    registry.Add(std::move(servPlano));
     registry.Add(Def<&PlanoVoo>(contract::GetPlanoVoo));
     registry.Add(Def<&PrevisaoPax>(contract::GetPrevisaoPax));
 }

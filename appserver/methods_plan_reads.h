@@ -33,5 +33,9 @@ DataPacket PlanFlightData(Connection& db, const std::vector<Variant>& key);
 std::size_t WritePlanServices(Connection& db, const std::vector<Variant>& key, JsonWriter& out);
 std::size_t WritePlanForecast(Connection& db, const std::vector<Variant>& key, JsonWriter& out);
 std::size_t WritePlanFlightData(Connection& db, const std::vector<Variant>& key, JsonWriter& out);
+// The services as GetServPlano answers them: WritePlanServices' text, or the one it gave before
+// while the plan's services, forecast and the catalogs they join are unchanged, where the store
+// keeps answers (Connection::QueryJsonKept).
+std::size_t AnswerPlanServices(Connection& db, const std::vector<Variant>& key, JsonWriter& out);
 
 } // namespace appserver

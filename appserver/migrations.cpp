@@ -144,6 +144,92 @@ const std::vector<Migration> migrations = {
          {"CREATE INDEX IXSERVPLANO_CLASSE ON SERVPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, "
           "DTHRPLAVOOPV, CDCLASSE, IDSITSERSP)"},
      }},
+    {8,
+     "versions of the plans and catalogs, for the answers a server keeps (PostgreSQL)",
+     {
+         // Each change to a plan's services or forecast, by whatever program, sets the plan's
+         // NRVERSAO to a new number in the changing transaction; each change to a catalog the
+         // services read joins sets VERSAOCADASTRO's. A server keeps the services read's answer
+         // with both numbers and answers it again while they stay (answer_cache.h). Numbers
+         // come from a sequence, so a version never comes back. SQLite needs none: its reads
+         // are made in the server's own process.
+         {"CREATE SEQUENCE SQVERSAOLEITURA", "postgresql"},
+         {R"(CREATE TABLE VERSAOPLANO (
+                CDFILIAL VARCHAR(4) NOT NULL,
+                CDCIA VARCHAR(4) NOT NULL,
+                NRVOO VARCHAR(5) NOT NULL,
+                CDTRECHO VARCHAR(4) NOT NULL,
+                DTHRPLAVOOPV TIMESTAMP NOT NULL,
+                NRVERSAO BIGINT NOT NULL,
+                PRIMARY KEY (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV)))",
+          "postgresql"},
+         {R"(CREATE TABLE VERSAOCADASTRO (
+                IDVERSAO INTEGER NOT NULL PRIMARY KEY,
+                NRVERSAO BIGINT NOT NULL))",
+          "postgresql"},
+         {"INSERT INTO VERSAOCADASTRO (IDVERSAO, NRVERSAO) VALUES (1, nextval('SQVERSAOLEITURA'))",
+          "postgresql"},
+         // The plans there already: the version of a plan without a row is not known, and its
+         // answers are not kept until its first change.
+         {"INSERT INTO VERSAOPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, NRVERSAO) "
+          "SELECT CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, nextval('SQVERSAOLEITURA') "
+          "FROM PLANOVOO",
+          "postgresql"},
+         // The row of the plan a service or forecast row belonged to, and of the one it belongs
+         // to now when an update moved it.
+         {R"(CREATE FUNCTION ATE_MUDOU_PLANO() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP <> 'INSERT' THEN
+        INSERT INTO VERSAOPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, NRVERSAO)
+        VALUES (OLD.CDFILIAL, OLD.CDCIA, OLD.NRVOO, OLD.CDTRECHO, OLD.DTHRPLAVOOPV,
+                nextval('SQVERSAOLEITURA'))
+        ON CONFLICT (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV)
+        DO UPDATE SET NRVERSAO = EXCLUDED.NRVERSAO;
+    END IF;
+    IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND
+            ROW(OLD.CDFILIAL, OLD.CDCIA, OLD.NRVOO, OLD.CDTRECHO, OLD.DTHRPLAVOOPV) IS DISTINCT
+            FROM ROW(NEW.CDFILIAL, NEW.CDCIA, NEW.NRVOO, NEW.CDTRECHO, NEW.DTHRPLAVOOPV)) THEN
+        INSERT INTO VERSAOPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, NRVERSAO)
+        VALUES (NEW.CDFILIAL, NEW.CDCIA, NEW.NRVOO, NEW.CDTRECHO, NEW.DTHRPLAVOOPV,
+                nextval('SQVERSAOLEITURA'))
+        ON CONFLICT (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV)
+        DO UPDATE SET NRVERSAO = EXCLUDED.NRVERSAO;
+    END IF;
+    RETURN NULL;
+END
+$$)",
+          "postgresql"},
+         {R"(CREATE FUNCTION ATE_MUDOU_CADASTRO() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    UPDATE VERSAOCADASTRO SET NRVERSAO = nextval('SQVERSAOLEITURA');
+    RETURN NULL;
+END
+$$)",
+          "postgresql"},
+         {"CREATE TRIGGER TGSERVPLANO_VERSAO AFTER INSERT OR UPDATE OR DELETE ON SERVPLANO "
+          "FOR EACH ROW EXECUTE FUNCTION ATE_MUDOU_PLANO()",
+          "postgresql"},
+         {"CREATE TRIGGER TGPREVISAOPAX_VERSAO AFTER INSERT OR UPDATE OR DELETE ON PREVISAOPAX "
+          "FOR EACH ROW EXECUTE FUNCTION ATE_MUDOU_PLANO()",
+          "postgresql"},
+         // A table emptied at once changes every plan: the catalogs' version, which every kept
+         // answer carries, stands for them.
+         {"CREATE TRIGGER TGSERVPLANO_ESVAZIA AFTER TRUNCATE ON SERVPLANO "
+          "FOR EACH STATEMENT EXECUTE FUNCTION ATE_MUDOU_CADASTRO()",
+          "postgresql"},
+         {"CREATE TRIGGER TGPREVISAOPAX_ESVAZIA AFTER TRUNCATE ON PREVISAOPAX "
+          "FOR EACH STATEMENT EXECUTE FUNCTION ATE_MUDOU_CADASTRO()",
+          "postgresql"},
+         {"CREATE TRIGGER TGSERVICO_VERSAO AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON "
+          "SERVICO FOR EACH STATEMENT EXECUTE FUNCTION ATE_MUDOU_CADASTRO()",
+          "postgresql"},
+         {"CREATE TRIGGER TGCLASSECIA_VERSAO AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON "
+          "CLASSECIA FOR EACH STATEMENT EXECUTE FUNCTION ATE_MUDOU_CADASTRO()",
+          "postgresql"},
+         {"CREATE TRIGGER TGCICLO_VERSAO AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON "
+          "CICLO FOR EACH STATEMENT EXECUTE FUNCTION ATE_MUDOU_CADASTRO()",
+          "postgresql"},
+     }},
 };
 
 bool TableExists(soci::session& session, const Dialect& dialect, const char* table) {

@@ -621,7 +621,8 @@ void AppServer::Start() {
             s.log->info("demo data loaded into {}", target.display);
         }
     }
-    s.store = std::make_unique<Store>(s.options.db, static_cast<std::size_t>(threads));
+    s.store = std::make_unique<Store>(s.options.db, static_cast<std::size_t>(threads),
+                                      s.options.answerCacheBytes);
     s.databaseFile = std::make_unique<DatabaseFile>(s.options.db);
     {
         auto session = OpenSession(ParseDb(s.options.db));

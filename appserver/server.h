@@ -47,6 +47,9 @@ struct ServerOptions {
     // transaction at a time anyway), two on PostgreSQL.
     int writeThreads = 0;
     double storedAnswerHours = 24; // how long the answer of a write is kept for a repeated call
+    // On PostgreSQL, the services read's answers kept in memory, up to this many bytes, and
+    // answered again while the plan's version is unchanged (answer_cache.h). 0 keeps none.
+    std::size_t answerCacheBytes = 16 * 1024 * 1024;
     // The methods served; null: every group built (BuildRegistry). Tests add their own.
     std::shared_ptr<const MethodRegistry> registry;
     std::size_t bodyLimit = 16 * 1024 * 1024; // larger request bodies get 413

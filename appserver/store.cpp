@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "appserver/answer_cache.h"
 #include "appserver/read_only.h"
 #include "appserver/sqlite_mutexes.h"
 #include "platform/data/json_codec.h"
@@ -20,7 +21,7 @@ namespace {
 
 // The layer's dialects with the server's read path: each reads through its own C API.
 const Dialect sqliteDialect{atesql::SqliteDialect(), &MakeSqliteReader};
-const Dialect postgresDialect{atesql::PostgresDialect(), &MakePgReader, true};
+const Dialect postgresDialect{atesql::PostgresDialect(), &MakePgReader, true, true};
 
 std::string StoreMessage(const soci::soci_error& e) {
     return atesql::SociMessage(e);
@@ -166,6 +167,38 @@ std::size_t Connection::QueryJson(std::string_view sql, const std::vector<Varian
     return reader_->QueryJson(sql, params, fields, out);
 }
 
+std::size_t Connection::QueryJsonKept(std::string_view versionSql, std::string_view sql,
+                                      const std::vector<Variant>& params,
+                                      const std::vector<FieldDef>& fields, JsonWriter& out) {
+    if (!answers_)
+        return QueryJson(sql, params, fields, out);
+    // The version is read before the rows: rows changed between the two are newer than the
+    // version they are kept under, and the next read finds a new version and reads again.
+    const Variant version = Value(versionSql, params, FieldKind::Text);
+    std::string key(sql);
+    key += '\x1f';
+    {
+        JsonWriter values(key);
+        values.BeginArray();
+        for (const Variant& p : params)
+            WriteVariant(values, p);
+        values.EndArray();
+    }
+    if (!version.IsNull()) {
+        if (auto kept = answers_->Find(key, version.AsString())) {
+            out.Raw(*kept->text);
+            return kept->rows;
+        }
+    }
+    std::string text;
+    JsonWriter fresh(text);
+    const std::size_t rows = QueryJson(sql, params, fields, fresh);
+    out.Raw(text);
+    if (!version.IsNull())
+        answers_->Keep(key, version.AsString(), std::move(text), rows);
+    return rows;
+}
+
 DataPacket Connection::SociQuery(std::string_view sql, const std::vector<Variant>& params,
                                  const std::vector<FieldDef>& fields) {
     std::string key = std::string(sql) + '\x1f' + atesql::ParamSignature(params) + 'q';
@@ -213,11 +246,15 @@ long long Connection::Exec(std::string_view sql, const std::vector<Variant>& par
     }
 }
 
-Store::Store(const std::string& db, std::size_t connections) : target_(ParseDb(db)) {
+Store::Store(const std::string& db, std::size_t connections, std::size_t answerBytes)
+    : target_(ParseDb(db)) {
     if (connections == 0)
         connections = 1;
+    if (answerBytes > 0 && target_.dialect->keepsAnswers)
+        answers_ = std::make_unique<AnswerCache>(answerBytes);
     for (std::size_t i = 0; i < connections; ++i) {
         idle_.push_back(std::make_unique<Connection>(OpenSession(target_), *target_.dialect));
+        idle_.back()->KeepAnswersIn(answers_.get());
     }
 }
 
@@ -232,6 +269,7 @@ void Store::Lease::Reopen() {
     try {
         connection_ =
             std::make_unique<Connection>(OpenSession(store_->target_), *store_->target_.dialect);
+        connection_->KeepAnswersIn(store_->answers_.get());
     } catch (const std::exception&) {
         // Keep the old one: the next call reports the database's own error.
     }

@@ -18,6 +18,10 @@
 
 class JsonWriter;
 
+namespace appserver {
+class AnswerCache;
+}
+
 namespace soci {
 class session;
 }
@@ -51,6 +55,10 @@ struct Dialect : atesql::SqlDialect {
     // sees what was committed before it began anyway (PostgreSQL's READ COMMITTED), and it
     // saves the two round trips of BEGIN and COMMIT on every read call.
     bool deferReadBegin = false;
+    // Reads of a plan may be answered from answers kept in memory while the plan's version is
+    // unchanged (answer_cache.h): where each read costs the database's own work for every
+    // value sent, and its triggers keep the versions (schema version 8 on PostgreSQL).
+    bool keepsAnswers = false;
 };
 
 // The SOCI read path (Connection::SociQuery), SQLite's own (sqlite_reader.cpp) and
@@ -100,6 +108,14 @@ public:
     // reader can (RowReader::QueryJson); returns the rows written.
     std::size_t QueryJson(std::string_view sql, const std::vector<Variant>& params,
                           const std::vector<FieldDef>& fields, JsonWriter& out);
+    // QueryJson's text, or the text it gave before when the rows are unchanged since: the
+    // one-value query `versionSql`, run first with the same parameters, gives the version of
+    // every row the read would read (null: not known, the read is not kept). Without kept
+    // answers (KeepAnswersIn) simply QueryJson.
+    std::size_t QueryJsonKept(std::string_view versionSql, std::string_view sql,
+                              const std::vector<Variant>& params,
+                              const std::vector<FieldDef>& fields, JsonWriter& out);
+    void KeepAnswersIn(AnswerCache* answers) { answers_ = answers; }
     // Query through SOCI statements, whatever the dialect.
     DataPacket SociQuery(std::string_view sql, const std::vector<Variant>& params,
                          const std::vector<FieldDef>& fields);
@@ -126,18 +142,23 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Cached>> cache_; // by SQL and types
     std::unique_ptr<RowReader> reader_;                              // the dialect's read path
     std::string_view deferredBegin_; // a read transaction's BEGIN not sent yet
+    AnswerCache* answers_ = nullptr; // the store's kept answers, if it keeps them
 };
 
 // A fixed set of connections; a thread leases one for a call and gives it back.
 class Store {
 public:
-    Store(const std::string& db, std::size_t connections);
+    // `answerBytes`: the budget of the answers kept for the connections' reads, where the
+    // dialect keeps answers (Dialect::keepsAnswers); 0 keeps none.
+    Store(const std::string& db, std::size_t connections, std::size_t answerBytes = 0);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
     const Dialect& dialect() const { return *target_.dialect; }
     const DbTarget& target() const { return target_; }
+    // The kept answers; null when the store keeps none.
+    const AnswerCache* answers() const { return answers_.get(); }
 
     class Lease {
     public:
@@ -164,6 +185,7 @@ private:
     void Release(std::unique_ptr<Connection> connection);
 
     DbTarget target_;
+    std::unique_ptr<AnswerCache> answers_; // before the connections, which point to it
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<Connection>> idle_;

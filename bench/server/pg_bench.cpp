@@ -218,11 +218,13 @@ std::string AnswerBytes(const load::Target& target) {
 // One server on one database, with a session and the GetServPlano call as the driver sends it.
 struct ServedDb {
     ServedDb(const std::string& db, const std::string& password, const fs::path& log,
-             std::size_t threads = 0)
+             std::size_t threads = 0, bool keepAnswers = true)
         : server([&] {
               appserver::ServerOptions options;
               options.db = db;
               options.threads = static_cast<int>(threads);
+              if (!keepAnswers)
+                  options.answerCacheBytes = 0;
               options.logger = spdlog::basic_logger_mt("ate-appserver-" + RandomHex(6), log);
               return options;
           }()) {
@@ -327,8 +329,9 @@ int main(int argc, char** argv) {
         }
 
         ServedDb onPg(pg, password, dir / "pg.log", opt.pgServerThreads);
+        ServedDb onPgUnkept(pg, password, dir / "pg-unkept.log", opt.pgServerThreads, false);
         ServedDb onSqlite(sqlite, password, dir / "sqlite.log");
-        if (onPg.answer != onSqlite.answer)
+        if (onPg.answer != onSqlite.answer || onPgUnkept.answer != onSqlite.answer)
             throw std::runtime_error("the servers on PostgreSQL and on SQLite answered "
                                      "different bytes");
         const std::vector<Variant> key = benchplan::Key();
@@ -364,6 +367,11 @@ int main(int argc, char** argv) {
             throw std::runtime_error("the store's rows written straight into JSON are not the "
                                      "packet's text");
         BareQuery bareText(pg, false), bareBinary(pg, true);
+        auto versionCheck = [&](appserver::Connection& c) {
+            if (c.Value(appserver::ServPlanoVersionSql, key, FieldKind::Text).IsNull())
+                throw std::runtime_error("the plan has no version: its answers are not kept");
+        };
+        versionCheck(store);
 
         benchfloor::Nginx nginx(dir / "nginx", onPg.answer, cores);
         load::Target file;
@@ -394,7 +402,9 @@ int main(int argc, char** argv) {
             time1("store1", [&] { read(store); });
             time1("storeJson1", [&] { readJson(store); });
             time1("storeSoci1", [&] { read(storeSoci); });
+            time1("version1", [&] { versionCheck(store); });
             serve("pg1", onPg.rpc, 1);
+            serve("pgUnkept1", onPgUnkept.rpc, 1);
             serve("nginx1", file, 1);
             serve("sqlite1", onSqlite.rpc, 1);
             put("bareAll.ps", ThroughputAllCores(cores, opt.seconds, [&](int) {
@@ -402,6 +412,7 @@ int main(int argc, char** argv) {
                     return [q] { q->Run(); };
                 }));
             serve("pg64", onPg.rpc, 64);
+            serve("pgUnkept64", onPgUnkept.rpc, 64);
             serve("sqlite64", onSqlite.rpc, 64);
             std::cerr << "round " << round + 1 << " of " << opt.rounds << " done\n";
         }
@@ -435,9 +446,12 @@ int main(int argc, char** argv) {
             << " rounds alternated, median (lowest–highest); " << errors << " failed calls.\n\n";
         out << "| | median latency, 1 connection | calls/s, 1 connection | median latency, 64 "
                "connections | calls/s, 64 connections |\n|---|---|---|---|---|\n";
-        out << "| ate-appserver on PostgreSQL | " << spread("pg1.us", true) << " | "
-            << spread("pg1.ps", false) << " | " << spread("pg64.us", true) << " | "
-            << spread("pg64.ps", false) << " |\n";
+        out << "| ate-appserver on PostgreSQL, answers kept (the default) | "
+            << spread("pg1.us", true) << " | " << spread("pg1.ps", false) << " | "
+            << spread("pg64.us", true) << " | " << spread("pg64.ps", false) << " |\n";
+        out << "| ate-appserver on PostgreSQL, `--answer-cache-mb 0` | "
+            << spread("pgUnkept1.us", true) << " | " << spread("pgUnkept1.ps", false) << " | "
+            << spread("pgUnkept64.us", true) << " | " << spread("pgUnkept64.ps", false) << " |\n";
         out << "| ate-appserver on SQLite | " << spread("sqlite1.us", true) << " | "
             << spread("sqlite1.ps", false) << " | " << spread("sqlite64.us", true) << " | "
             << spread("sqlite64.ps", false) << " |\n";
@@ -459,6 +473,8 @@ int main(int argc, char** argv) {
             nullptr);
         row("the store's SOCI path (`Connection::SociQuery`): rows into a packet", "storeSoci1",
             nullptr);
+        row("the plan's version, the check before a kept answer (`ServPlanoVersionSql`)",
+            "version1", nullptr);
         out << "\nMemory of this process (both servers, the driver): " << rssBefore / 1024
             << " MB before the loads, " << rssAfter / 1024 << " MB after, peak " << hwm / 1024
             << " MB.\n";
@@ -473,8 +489,13 @@ int main(int argc, char** argv) {
         out << "Calls/s at 64 connections: " << Fixed(pg64, 0) << " on PostgreSQL against "
             << Fixed(sqlite64, 0) << " on SQLite: SQLite/PostgreSQL " << Fixed(sqlite64 / pg64, 2)
             << "× (goal ≤ 1.50×), " << (sqlite64 <= 1.5 * pg64 ? "met" : "missed") << ".\n";
+        const double unkept1 = median("pgUnkept1.us"), unkept64 = median("pgUnkept64.ps");
+        out << "Answers not kept: " << Us(unkept1) << " at 1 connection ("
+            << Fixed(unkept1 / floor1, 2) << "× the floor), " << Fixed(unkept64, 0)
+            << " calls/s at 64 (SQLite/PostgreSQL " << Fixed(sqlite64 / unkept64, 2) << "×).\n";
         std::cout << out.str();
         onPg.net.Disconnect();
+        onPgUnkept.net.Disconnect();
         onSqlite.net.Disconnect();
     } catch (const std::exception& e) {
         std::cerr << "bench_server_pg: " << e.what() << "\n";
