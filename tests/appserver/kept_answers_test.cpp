@@ -29,7 +29,7 @@ TEST(AnswerCacheTest, KeepsWithinItsBudgetDroppingTheLeastRecentlyUsed) {
     cache.Keep("b", "1", "text-b.1", 2);
     cache.Keep("c", "1", "text-c.1", 3);
     EXPECT_EQ(Text(cache.Find("a", "1")), "text-a.1"); // a is now the most recent
-    cache.Keep("d", "1", "text-d.1", 4);                // b goes
+    cache.Keep("d", "1", "text-d.1", 4);               // b goes
     EXPECT_EQ(Text(cache.Find("b", "1")), "(none)");
     EXPECT_EQ(Text(cache.Find("c", "1")), "text-c.1");
     EXPECT_EQ(cache.Find("d", "1")->rows, 4u);
@@ -112,6 +112,14 @@ TEST_F(KeptServicesTest, EveryChangeToWhatTheAnswerIsMadeOfIsAnsweredAtOnce) {
          "7, '0002', '10030', '1', '1')",
          true},
         {"the class's passengers", "UPDATE PREVISAOPAX SET QTTOTPAXAT = 121 WHERE " + p, true},
+        {"a class's forecast deleted", "DELETE FROM PREVISAOPAX WHERE CDCLASSE = '0002' AND " + p,
+         true},
+        {"a class's forecast added",
+         "INSERT INTO PREVISAOPAX (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDCLASSE, "
+         "QTTOTPAXAT, QTPAXSBY) VALUES ('0001', '0002', '3150', '01', :d, '0002', 50, 1)",
+         true},
+        {"a service moved to another plan",
+         "UPDATE SERVPLANO SET CDTRECHO = '02' WHERE NRITEMPLANSP = 1 AND " + p, true},
         {"a service's description (catalog)",
          "UPDATE SERVICO SET DSSERVICO = 'Lanche quente' WHERE CDSERVICO = '10030'", false},
         {"a class's code (catalog)",
@@ -178,8 +186,8 @@ TEST_F(KeptServicesTest, EveryTableTheServicesReadNamesChangesAVersion) {
                                      << "SELECT DISTINCT UPPER(c.relname) FROM pg_trigger t "
                                         "JOIN pg_class c ON c.oid = t.tgrelid "
                                         "JOIN pg_proc p ON p.oid = t.tgfoid "
-                                        "WHERE UPPER(p.proname) IN ('ATE_MUDOU_PLANO', "
-                                        "'ATE_MUDOU_CADASTRO')";
+                                        "WHERE UPPER(p.proname) LIKE 'ATE\\_PLANOS\\_%' "
+                                        "OR UPPER(p.proname) = 'ATE_MUDOU_CADASTRO'";
     std::set<std::string> watched(rows.begin(), rows.end());
     for (const std::string& name : named)
         EXPECT_TRUE(watched.count(name)) << name << " changes no version";
