@@ -327,7 +327,7 @@ private:
                 values[i] = slot;
                 break;
             case atesql::SqlParamKind::Text:
-                values[i] = v.TextRef().c_str();
+                values[i] = v.TextRef().data(); // ends in a NUL
                 break;
             case atesql::SqlParamKind::DateTime: {
                 char stamp[atesql::kSqlTimestampSize];

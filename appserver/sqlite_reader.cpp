@@ -260,7 +260,7 @@ private:
                 rc = sqlite3_bind_double(st, i + 1, v.AsDouble());
                 break;
             case atesql::SqlParamKind::Text: {
-                const std::string& text = v.TextRef();
+                const std::string_view text = v.TextRef();
                 rc = sqlite3_bind_text(st, i + 1, text.data(), static_cast<int>(text.size()),
                                        SQLITE_STATIC);
                 break;

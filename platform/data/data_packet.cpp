@@ -33,14 +33,6 @@ bool FieldKindFromName(const std::string& name, FieldKind& kind) {
     return false;
 }
 
-std::size_t Utf8Length(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
-
 bool SameText(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
         return false;

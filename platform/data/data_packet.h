@@ -3,6 +3,7 @@
 // row says whether it was inserted, modified or deleted and modified/deleted rows carry the
 // values the row had when it was read.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/variant.h"
@@ -49,6 +50,6 @@ struct DataPacket {
 bool ValueFitsField(const Variant& value, const FieldDef& field, std::string& why);
 
 // Number of code points of a UTF-8 text.
-std::size_t Utf8Length(const std::string& text);
+std::size_t Utf8Length(std::string_view text); // (text.h)
 // Case-insensitive comparison of ASCII names (field and component names).
 bool SameText(const std::string& a, const std::string& b);

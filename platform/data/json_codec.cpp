@@ -467,7 +467,7 @@ simdjson_inline bool ReadStringOnDemand(od::value& cell, std::string_view token,
 // date reader (EPacketError) also gives up: the caller catches it. Each of simdjson's readers
 // refuses a value of another type, so the first character of the token is enough to tell.
 simdjson_inline bool ReadCellOnDemand(od::value& cell, const FieldDef& field,
-                                      std::vector<Variant>& out) {
+                                      std::vector<Variant>& out, textblocks::TextArena& texts) {
     const std::string_view token = cell.raw_json_token();
     if (token.empty())
         return false;
@@ -487,7 +487,11 @@ simdjson_inline bool ReadCellOnDemand(od::value& cell, const FieldDef& field,
         if (text.size() > static_cast<std::size_t>(field.size) &&
             Utf8Length(text) > static_cast<std::size_t>(field.size))
             return false;
-        out.emplace_back(text);
+        if (text.size() >= textblocks::TextArena::shortest &&
+            text.size() <= textblocks::TextArena::longest)
+            out.emplace_back(texts.Keep(text));
+        else
+            out.emplace_back(text);
         return true;
     }
     case FieldKind::Number: {
@@ -533,6 +537,7 @@ simdjson_inline bool ReadCellOnDemand(od::value& cell, const FieldDef& field,
 // The rows of a packet that is not a delta, appended to `out`. Flattened, as ReadCells.
 __attribute__((flatten)) bool ReadRowsOnDemand(od::array& rows, const std::vector<FieldDef>& fields,
                                                std::vector<PacketRow>& out) {
+    textblocks::TextArena texts; // the long texts of the rows
     const std::size_t width = fields.size();
     for (auto rowValue : rows) {
         od::array cells;
@@ -544,7 +549,7 @@ __attribute__((flatten)) bool ReadRowsOnDemand(od::array& rows, const std::vecto
         for (auto cellValue : cells) {
             od::value cell;
             if (index == width || std::move(cellValue).get(cell) ||
-                !ReadCellOnDemand(cell, fields[index], values))
+                !ReadCellOnDemand(cell, fields[index], values, texts))
                 return false;
             ++index;
         }
@@ -676,7 +681,7 @@ void WriteCells(JsonWriter& writer, const std::vector<Variant>& values,
             switch (field.kind) {
             case FieldKind::Text:
                 if (type == VarType::Text) {
-                    const std::string& text = value.TextRef();
+                    const std::string_view text = value.TextRef();
                     const auto size = static_cast<std::size_t>(field.size);
                     if (text.size() > size && Utf8Length(text) > size)
                         break;

@@ -8,6 +8,8 @@
 #include "platform/data/data_packet.h"
 #include "platform/data/exceptions.h"
 
+static_assert(sizeof(Variant) <= 40, "a packet's values are copied and kept by the thousand");
+
 const char* VarTypeName(VarType type) {
     switch (type) {
     case VarType::Null:
@@ -60,7 +62,8 @@ Variant Variant::FromDateTime(TDateTime value) {
 }
 
 VarType Variant::Type() const {
-    return static_cast<VarType>(value_.index());
+    const std::size_t index = value_.index();
+    return index == sharedTextIndex ? VarType::Text : static_cast<VarType>(index);
 }
 
 bool Variant::IsNumeric() const {
@@ -84,12 +87,12 @@ namespace {
                         to);
 }
 
-bool ParseNumber(const std::string& text, double& out) {
+bool ParseNumber(std::string_view text, double& out) {
     std::size_t start = text.find_first_not_of(' ');
     std::size_t stop = text.find_last_not_of(' ');
     if (start == std::string::npos)
         return false;
-    std::string trimmed = text.substr(start, stop - start + 1);
+    std::string trimmed(text.substr(start, stop - start + 1));
     // The screen's texts use a comma or a point as the decimal separator.
     for (char& c : trimmed)
         if (c == ',')
@@ -113,7 +116,7 @@ bool Variant::AsBool() const {
     case VarType::Double:
         return std::get<double>(value_) != 0;
     case VarType::Text: {
-        const auto& s = std::get<std::string>(value_);
+        const std::string s(TextView());
         if (SameText(s, "true") || s == "1")
             return true;
         if (SameText(s, "false") || s == "0" || s.empty())
@@ -141,7 +144,7 @@ std::int64_t Variant::AsInteger() const {
     }
     case VarType::Text: {
         double d;
-        if (!ParseNumber(std::get<std::string>(value_), d))
+        if (!ParseNumber(TextView(), d))
             CannotConvert(*this, "an integer");
         return static_cast<std::int64_t>(std::nearbyint(d));
     }
@@ -164,7 +167,7 @@ double Variant::AsDouble() const {
         return std::get<double>(value_);
     case VarType::Text: {
         double d;
-        if (!ParseNumber(std::get<std::string>(value_), d))
+        if (!ParseNumber(TextView(), d))
             CannotConvert(*this, "a number");
         return d;
     }
@@ -186,7 +189,7 @@ std::string Variant::AsString() const {
     case VarType::Double:
         return FloatToStr(std::get<double>(value_));
     case VarType::Text:
-        return std::get<std::string>(value_);
+        return std::string(TextView());
     case VarType::DateTime:
         return DateTimeToStr(std::get<DateTimeValue>(value_).value);
     default:
@@ -194,10 +197,10 @@ std::string Variant::AsString() const {
     }
 }
 
-const std::string& Variant::TextRef() const {
+std::string_view Variant::TextRef() const {
     if (Type() != VarType::Text)
         CannotConvert(*this, "a text");
-    return std::get<std::string>(value_);
+    return TextView();
 }
 
 TDateTime Variant::AsDateTime() const {
@@ -211,7 +214,7 @@ TDateTime Variant::AsDateTime() const {
     case VarType::DateTime:
         return std::get<DateTimeValue>(value_).value;
     case VarType::Text: {
-        const auto& s = std::get<std::string>(value_);
+        const std::string s(TextView());
         TDateTime d;
         if (TryStrToDate(s, d))
             return d;
@@ -267,6 +270,8 @@ bool Variant::operator==(const Variant& other) const {
         return AsArray() == other.AsArray();
     case VarType::Packet:
         return AsPacket() == other.AsPacket();
+    case VarType::Text:
+        return TextView() == other.TextView();
     default:
         return value_ == other.value_;
     }
@@ -277,7 +282,7 @@ std::string Variant::DebugString() const {
     case VarType::Null:
         return "null";
     case VarType::Text:
-        return "\"" + std::get<std::string>(value_) + "\"";
+        return "\"" + std::string(TextView()) + "\"";
     case VarType::DateTime:
         return DateTimeToIso(std::get<DateTimeValue>(value_).value);
     case VarType::Array: {

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "platform/data/datetime.h"
+#include "platform/data/shared_text.h"
 
 struct DataPacket;
 class Variant;
@@ -36,6 +38,8 @@ public:
     template <class T> Variant(T*) = delete;
     Variant(std::string value) : value_(std::move(value)) {}
     Variant(std::string_view value) : value_(std::in_place_type<std::string>, value) {}
+    // A text kept in a reader's block (shared_text.h): the same value as Variant(its text).
+    explicit Variant(textblocks::SharedText text) : value_(std::move(text)) {}
     Variant(VariantArray values);
     Variant(DataPacket packet);
     Variant(std::shared_ptr<const DataPacket> packet);
@@ -53,8 +57,9 @@ public:
     std::int64_t AsInteger() const; // doubles round half to even
     double AsDouble() const;
     std::string AsString() const; // numbers in their shortest form, dates "dd/mm/yyyy[ hh:nn:ss]"
-    // The stored text without a copy; raises unless the value is a text.
-    const std::string& TextRef() const;
+    // The stored text without a copy (its data() ends in a NUL); raises unless the value is a
+    // text. Valid while the value is.
+    std::string_view TextRef() const;
     TDateTime AsDateTime() const;
     const VariantArray& AsArray() const; // raises unless an array
     const DataPacket& AsPacket() const;  // raises unless a packet
@@ -76,9 +81,17 @@ private:
         TDateTime value;
         bool operator==(const DateTimeValue&) const = default;
     };
-    using Storage =
-        std::variant<std::monostate, bool, std::int64_t, double, std::string, DateTimeValue,
-                     std::shared_ptr<const VariantArray>, std::shared_ptr<const DataPacket>>;
+    // In VarType's order; a text is either alternative Text or the last one.
+    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string,
+                                 DateTimeValue, std::shared_ptr<const VariantArray>,
+                                 std::shared_ptr<const DataPacket>, textblocks::SharedText>;
+    static constexpr std::size_t sharedTextIndex = 8;
+    // A text's bytes, whichever way it is kept; only for a text.
+    std::string_view TextView() const {
+        if (const auto* own = std::get_if<std::string>(&value_))
+            return *own;
+        return std::get<textblocks::SharedText>(value_).View();
+    }
     Storage value_;
 };
 

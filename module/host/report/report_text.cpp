@@ -11,7 +11,7 @@
 namespace {
 
 // A date-time the database gave as text ("2026-12-18 09:30:00", "2026-12-18").
-bool TextDateTime(const std::string& text, TDateTime& value) {
+bool TextDateTime(std::string_view text, TDateTime& value) {
     auto digits = [&](std::size_t from, std::size_t count) {
         for (std::size_t i = from; i < from + count; ++i)
             if (i >= text.size() || text[i] < '0' || text[i] > '9')
@@ -24,7 +24,7 @@ bool TextDateTime(const std::string& text, TDateTime& value) {
                                         digits(11, 2) && text[13] == ':' && digits(14, 2))))
         return false;
     try {
-        std::string iso = text;
+        std::string iso(text);
         if (iso.size() > 10)
             iso[10] = 'T';
         value = IsoToDateTime(iso);
