@@ -18,7 +18,9 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +28,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include <soci/soci.h>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -413,6 +416,32 @@ int main(int argc, char** argv) {
                 }));
             serve("pg64", onPg.rpc, 64);
             serve("pgUnkept64", onPgUnkept.rpc, 64);
+            {
+                // The same, while another program changes one of the plan's services 100 times
+                // a second (to the value it has, so that the answer keeps its size): each
+                // change makes the next calls read the rows again.
+                std::atomic<bool> stop{false};
+                std::atomic<long> changes{0};
+                std::thread changer([&] {
+                    auto session = appserver::OpenSession(target);
+                    auto next = std::chrono::steady_clock::now();
+                    while (!stop) {
+                        appserver::Exec(*session,
+                                        "UPDATE SERVPLANO SET QTATUAPRODSP = QTATUAPRODSP "
+                                        "WHERE CDFILIAL = :f AND CDCIA = :c AND NRVOO = :n "
+                                        "AND CDTRECHO = :t AND DTHRPLAVOOPV = :d AND "
+                                        "NRITEMPLANSP = 1",
+                                        key);
+                        ++changes;
+                        next += std::chrono::milliseconds(10);
+                        std::this_thread::sleep_until(next);
+                    }
+                });
+                serve("pgChanging64", onPg.rpc, 64);
+                stop = true;
+                changer.join();
+                put("changes", static_cast<double>(changes));
+            }
             serve("sqlite64", onSqlite.rpc, 64);
             std::cerr << "round " << round + 1 << " of " << opt.rounds << " done\n";
         }
@@ -437,8 +466,8 @@ int main(int argc, char** argv) {
 
         std::ostringstream out;
         out << "GetServPlano, 200 services (" << opt.days << " plans in the database), "
-            << onPg.answer.size() << " bytes of JSON, the same bytes from both servers. " << cores
-            << " cores; server threads "
+            << onPg.answer.size() << " bytes of JSON, the same bytes from the three servers. "
+            << cores << " cores; server threads "
             << (opt.pgServerThreads ? std::to_string(opt.pgServerThreads) + " on PostgreSQL, "
                                     : std::string())
             << "one per core; load driver " << opt.driverThreads << " threads; each load "
@@ -449,6 +478,9 @@ int main(int argc, char** argv) {
         out << "| ate-appserver on PostgreSQL, answers kept (the default) | "
             << spread("pg1.us", true) << " | " << spread("pg1.ps", false) << " | "
             << spread("pg64.us", true) << " | " << spread("pg64.ps", false) << " |\n";
+        out << "| the same, the plan changed 100 times a second by another session | | | "
+            << spread("pgChanging64.us", true) << " | " << spread("pgChanging64.ps", false)
+            << " |\n";
         out << "| ate-appserver on PostgreSQL, `--answer-cache-mb 0` | "
             << spread("pgUnkept1.us", true) << " | " << spread("pgUnkept1.ps", false) << " | "
             << spread("pgUnkept64.us", true) << " | " << spread("pgUnkept64.ps", false) << " |\n";
@@ -475,7 +507,9 @@ int main(int argc, char** argv) {
             nullptr);
         row("the plan's version, the check before a kept answer (`ServPlanoVersionSql`)",
             "version1", nullptr);
-        out << "\nMemory of this process (both servers, the driver): " << rssBefore / 1024
+        out << "\nThe changing session made " << spread("changes", false)
+            << " changes during each load with the plan changed (warm-up included).\n";
+        out << "\nMemory of this process (the three servers, the driver): " << rssBefore / 1024
             << " MB before the loads, " << rssAfter / 1024 << " MB after, peak " << hwm / 1024
             << " MB.\n";
 

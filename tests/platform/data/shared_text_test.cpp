@@ -46,9 +46,11 @@ TEST(SharedText, ALongTextReadFromAPacketIsTheSameValueAsAnyText) {
         EXPECT_NE(v, Variant(texts[i] + "x"));
     }
     // Conversions read the text as a string's would be read.
-    const DataPacket numbers = ReadPacket(PacketOf({"   1234567890.25   ", "2026-12-18T04:30:00.000"}));
+    const DataPacket numbers =
+        ReadPacket(PacketOf({"   1234567890.25   ", "2026-12-18T04:30:00.000"}));
     EXPECT_EQ(numbers.rows[0].values[0].AsDouble(), 1234567890.25);
-    EXPECT_EQ(numbers.rows[1].values[0].AsDateTime(), Variant(std::string("2026-12-18T04:30:00.000")).AsDateTime());
+    EXPECT_EQ(numbers.rows[1].values[0].AsDateTime(),
+              Variant(std::string("2026-12-18T04:30:00.000")).AsDateTime());
 }
 
 TEST(SharedText, ValuesOutliveTheirPacketAndMovedFromValuesAreEmpty) {
