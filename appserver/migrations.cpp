@@ -12,6 +12,32 @@ namespace appserver {
 
 namespace {
 
+// A trigger function of migration 8: a new version for each plan of the rows `keys` selects
+// (plan key columns) from the statement's transition tables.
+std::string PlanVersionsFunction(const char* name, const char* keys) {
+    return std::string("CREATE FUNCTION ") + name + R"(() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO VERSAOPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, NRVERSAO)
+    SELECT K.CDFILIAL, K.CDCIA, K.NRVOO, K.CDTRECHO, K.DTHRPLAVOOPV, nextval('SQVERSAOLEITURA')
+    FROM ()" +
+           keys + R"() K
+    ON CONFLICT (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV)
+    DO UPDATE SET NRVERSAO = EXCLUDED.NRVERSAO;
+    RETURN NULL;
+END
+$$)";
+}
+
+#define ATE_PLAN_KEY "CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV"
+const std::string planosInseridos =
+    PlanVersionsFunction("ATE_PLANOS_INSERIDOS", "SELECT DISTINCT " ATE_PLAN_KEY " FROM NOVAS");
+const std::string planosExcluidos =
+    PlanVersionsFunction("ATE_PLANOS_EXCLUIDOS", "SELECT DISTINCT " ATE_PLAN_KEY " FROM ANTIGAS");
+const std::string planosAlterados =
+    PlanVersionsFunction("ATE_PLANOS_ALTERADOS", "SELECT " ATE_PLAN_KEY " FROM ANTIGAS UNION "
+                                                 "SELECT " ATE_PLAN_KEY " FROM NOVAS");
+#undef ATE_PLAN_KEY
+
 // Adding a table or a column is one entry here: its version, what it adds, its statements.
 const std::vector<Migration> migrations = {
     {2,
@@ -180,40 +206,9 @@ const std::vector<Migration> migrations = {
          // without a trigger and 0.74 ms so). PostgreSQL gives a statement's rows only to a trigger
          // of one event: one function each for the rows inserted (NOVAS), deleted (ANTIGAS), and
          // updated (both, as an update may move a row to another plan).
-         {R"(CREATE FUNCTION ATE_PLANOS_INSERIDOS() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    INSERT INTO VERSAOPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, NRVERSAO)
-    SELECT K.CDFILIAL, K.CDCIA, K.NRVOO, K.CDTRECHO, K.DTHRPLAVOOPV, nextval('SQVERSAOLEITURA')
-    FROM (SELECT DISTINCT CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV FROM NOVAS) K
-    ON CONFLICT (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV)
-    DO UPDATE SET NRVERSAO = EXCLUDED.NRVERSAO;
-    RETURN NULL;
-END
-$$)",
-          "postgresql"},
-         {R"(CREATE FUNCTION ATE_PLANOS_EXCLUIDOS() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    INSERT INTO VERSAOPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, NRVERSAO)
-    SELECT K.CDFILIAL, K.CDCIA, K.NRVOO, K.CDTRECHO, K.DTHRPLAVOOPV, nextval('SQVERSAOLEITURA')
-    FROM (SELECT DISTINCT CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV FROM ANTIGAS) K
-    ON CONFLICT (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV)
-    DO UPDATE SET NRVERSAO = EXCLUDED.NRVERSAO;
-    RETURN NULL;
-END
-$$)",
-          "postgresql"},
-         {R"(CREATE FUNCTION ATE_PLANOS_ALTERADOS() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    INSERT INTO VERSAOPLANO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, NRVERSAO)
-    SELECT K.CDFILIAL, K.CDCIA, K.NRVOO, K.CDTRECHO, K.DTHRPLAVOOPV, nextval('SQVERSAOLEITURA')
-    FROM (SELECT CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV FROM ANTIGAS
-          UNION SELECT CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV FROM NOVAS) K
-    ON CONFLICT (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV)
-    DO UPDATE SET NRVERSAO = EXCLUDED.NRVERSAO;
-    RETURN NULL;
-END
-$$)",
-          "postgresql"},
+         {planosInseridos, "postgresql"},
+         {planosExcluidos, "postgresql"},
+         {planosAlterados, "postgresql"},
          {R"(CREATE FUNCTION ATE_MUDOU_CADASTRO() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     UPDATE VERSAOCADASTRO SET NRVERSAO = nextval('SQVERSAOLEITURA');
