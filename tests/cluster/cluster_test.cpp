@@ -78,7 +78,11 @@ Cluster Start(WayOut way) {
         close(in[1]);
         setenv("ATE_DEMO_PASSWORD", demoPassword, 1);
         const std::string script = std::string(ATE_SOURCE_DIR) + "/scripts/start-cluster";
-        const std::string build = fs::path(ATE_APPSERVER_BIN_DIR).parent_path().string();
+        // The build folder as a person types it: relative to where the script starts.
+        const fs::path buildDir = fs::path(ATE_APPSERVER_BIN_DIR).parent_path();
+        if (chdir(buildDir.parent_path().c_str()) != 0)
+            _exit(126);
+        const std::string build = buildDir.filename().string();
         std::vector<const char*> argv = {
             script.c_str(), "--servers",       "2", "--port", "0", "--threads", "2", "--build",
             build.c_str(),  "--restart-delay", "1"};
