@@ -41,10 +41,7 @@ public:
         std::swap(size_, other.size_);
         return *this;
     }
-    ~SharedText() {
-        if (block_ && block_->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            Free(block_);
-    }
+    ~SharedText() { Release(block_); }
 
     std::string_view View() const { return {data_, size_}; }
     bool operator==(const SharedText& other) const { return View() == other.View(); }
