@@ -375,20 +375,21 @@ TControl* TSplitterAdapter::Neighbour() const {
 
 bool TSplitterAdapter::eventFilter(QObject* watched, QEvent* event) {
     TControl* neighbour = Neighbour();
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only the mouse events below are QMouseEvents: any other is not cast.
+    auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
     bool vertical = Control().Align() == TAlign::alLeft || Control().Align() == TAlign::alRight;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (!neighbour || !neighbour->Parent())
             return false;
         dragging_ = true;
-        pressed_ = mouse->globalPosition().toPoint();
+        pressed_ = mouse()->globalPosition().toPoint();
         if (QWidget* w = ws_.WidgetOf(neighbour))
             startSize_ = vertical ? w->width() : w->height();
         return true;
     case QEvent::MouseMove:
         if (dragging_ && neighbour) {
-            QPoint delta = mouse->globalPosition().toPoint() - pressed_;
+            QPoint delta = mouse()->globalPosition().toPoint() - pressed_;
             int d = vertical ? delta.x() : delta.y();
             if (Control().Align() == TAlign::alRight || Control().Align() == TAlign::alBottom)
                 d = -d;
