@@ -21,6 +21,7 @@ namespace {
 
 // The layer's dialects with the server's read path: each reads through its own C API.
 const Dialect sqliteDialect{atesql::SqliteDialect(), &MakeSqliteReader};
+// deferReadBegin, keepsAnswers
 const Dialect postgresDialect{atesql::PostgresDialect(), &MakePgReader, true, true};
 
 std::string StoreMessage(const soci::soci_error& e) {

@@ -559,6 +559,19 @@ __attribute__((flatten)) bool ReadRowsOnDemand(od::array& rows, const std::vecto
     return true;
 }
 
+// Calls `take(key, member)` for each member of `object`; false when a member cannot be read or
+// `take` answers false.
+template <class Take> bool EachMemberOnDemand(od::object& object, Take take) {
+    for (auto memberValue : object) {
+        od::field member;
+        std::string_view key;
+        if (std::move(memberValue).get(member) || member.unescaped_key().get(key) ||
+            !take(key, member))
+            return false;
+    }
+    return true;
+}
+
 bool ReadFieldDefsOnDemand(od::array& defs, std::vector<FieldDef>& out) {
     for (auto defValue : defs) {
         od::object object;
@@ -566,24 +579,22 @@ bool ReadFieldDefsOnDemand(od::array& defs, std::vector<FieldDef>& out) {
             return false;
         FieldDef& def = out.emplace_back();
         bool haveName = false, haveKind = false, haveSize = false;
-        for (auto memberValue : object) {
-            od::field member;
-            std::string_view key;
-            if (std::move(memberValue).get(member) || member.unescaped_key().get(key))
-                return false;
+        const bool read = EachMemberOnDemand(object, [&](std::string_view key, od::field& member) {
             if (key == "name" && !haveName) {
                 std::string_view name;
                 if (member.value().get_string().get(name) || name.empty())
                     return false;
                 def.name = std::string(name);
-                haveName = true;
-            } else if (key == "kind" && !haveKind) {
+                return haveName = true;
+            }
+            if (key == "kind" && !haveKind) {
                 std::string_view kind;
                 if (member.value().get_string().get(kind) ||
                     !FieldKindFromName(std::string(kind), def.kind))
                     return false;
-                haveKind = true;
-            } else if (key == "size" && !haveSize) {
+                return haveKind = true;
+            }
+            if (key == "size" && !haveSize) {
                 od::number_type numberType;
                 std::int64_t size;
                 if (member.value().get_number_type().get(numberType) ||
@@ -591,12 +602,11 @@ bool ReadFieldDefsOnDemand(od::array& defs, std::vector<FieldDef>& out) {
                     member.value().get_int64().get(size) || size < 0 || size > INT_MAX)
                     return false;
                 def.size = static_cast<int>(size);
-                haveSize = true;
-            } else {
-                return false;
+                return haveSize = true;
             }
-        }
-        if (!haveName || !haveKind || (def.kind == FieldKind::Text && def.size < 1))
+            return false;
+        });
+        if (!read || !haveName || !haveKind || (def.kind == FieldKind::Text && def.size < 1))
             return false;
     }
     CheckUniqueNames(out);
@@ -614,34 +624,32 @@ bool ReadPacketOnDemand(const char* json, std::size_t size, DataPacket& packet) 
         doc.get_object().get(object))
         return false;
     bool haveFields = false, haveRows = false, haveDelta = false;
-    for (auto memberValue : object) {
-        od::field member;
-        std::string_view key;
-        if (std::move(memberValue).get(member) || member.unescaped_key().get(key))
-            return false;
+    const bool read = EachMemberOnDemand(object, [&](std::string_view key, od::field& member) {
         if (key == "fields" && !haveFields) {
             od::array defs;
             if (member.value().get_array().get(defs) || !ReadFieldDefsOnDemand(defs, packet.fields))
                 return false;
-            haveFields = true;
-        } else if (key == "delta" && !haveDelta) {
+            return haveFields = true;
+        }
+        if (key == "delta" && !haveDelta) {
             // A delta's rows are objects: the document reader reads them.
             if (member.value().get_bool().get(packet.isDelta) || packet.isDelta)
                 return false;
-            haveDelta = true;
-        } else if (key == "rows" && !haveRows && haveFields) {
+            return haveDelta = true;
+        }
+        if (key == "rows" && !haveRows && haveFields) {
             od::array rows;
             if (member.value().get_array().get(rows) ||
                 !ReadRowsOnDemand(rows, packet.fields, packet.rows))
                 return false;
-            haveRows = true;
-        } else {
-            return false;
+            return haveRows = true;
         }
-    }
+        return false;
+    });
     // The whole text read, and nothing after the packet (a document that is not at its end
     // answers a place in it, an error only at the end).
-    return haveFields && haveRows && doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
+    return read && haveFields && haveRows &&
+           doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
 
 // ---------------------------------------------------------------------------------------------
